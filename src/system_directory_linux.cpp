@@ -1,0 +1,73 @@
+#include <limits.h>
+#include <link.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "system_directory.h"
+#include "system_directory_linux.h"
+
+namespace {
+
+struct search {
+	ElfW(Addr) address;
+	const char *name;
+};
+
+int find_object(struct dl_phdr_info *info, size_t, void *data)
+{
+	search *s = static_cast<search *>(data);
+
+	for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+		const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+		ElfW(Addr) start = info->dlpi_addr + ph.p_vaddr;
+
+		if (ph.p_type == PT_LOAD && s->address >= start &&
+		    s->address - start < ph.p_memsz) {
+			s->name = info->dlpi_name;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+} // namespace
+
+const char *loaded_c_library()
+{
+	// The stream object that stdout points at is the C library's own data.
+	// A function's address or a variable's would not do: in an executable
+	// that is not position-independent they resolve to a PLT entry or a
+	// copy inside the executable.
+	search s = {reinterpret_cast<ElfW(Addr)>(stdout), nullptr};
+
+	dl_iterate_phdr(find_object, &s);
+	// The executable itself has an empty name: a static link has no shared
+	// C library to report.
+	if (s.name == nullptr || strchr(s.name, '/') == nullptr)
+		return nullptr;
+	return s.name;
+}
+
+unsigned directory_of(const char *file, char *buffer, unsigned size)
+{
+	char path[PATH_MAX];
+
+	if (realpath(file, path) == nullptr)
+		return 0;
+	char *slash = strrchr(path, '/');
+	size_t len = slash == path ? 1 : static_cast<size_t>(slash - path);
+
+	if (len + 1 > size)
+		return static_cast<unsigned>(len + 1);
+	memcpy(buffer, path, len);
+	buffer[len] = '\0';
+	return static_cast<unsigned>(len);
+}
+
+unsigned GetSystemDirectoryA(char *buffer, unsigned size)
+{
+	const char *libc = loaded_c_library();
+
+	return libc == nullptr ? 0 : directory_of(libc, buffer, size);
+}

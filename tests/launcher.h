@@ -1,0 +1,51 @@
+#ifndef SYSDIR_TESTS_LAUNCHER_H
+#define SYSDIR_TESTS_LAUNCHER_H
+
+// Starts a program as a separate process with chosen arguments, environment
+// and standard output, and collects what it wrote and how it ended. One
+// interface, one implementation per platform.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Sink {
+	pipe,   // captured through a pipe
+	file,   // redirected to Launch::file
+	full,   // a device on which every write fails for want of space
+	closed, // no standard output at all
+};
+
+struct Launch {
+	std::vector<std::string> args;
+	std::optional<std::vector<std::string>> env; // "NAME=value"; unset: inherit
+	Sink out = Sink::pipe;
+	std::string file;
+	std::string cwd; // empty: inherit
+};
+
+struct Outcome {
+	std::string out;
+	std::string err;
+	int status = -1; // exit status; -1 if the process did not exit normally
+};
+
+Outcome launch(const std::string &program, const Launch &how);
+
+// The path of a program built next to the running test executable, given
+// its name without the platform's executable suffix.
+std::string sibling(const std::string &name);
+
+// What stands at the end of a text line on standard error.
+extern const char *const line_end;
+
+// The system directory, found without the code under test.
+std::string expected_system_directory();
+
+// Whether Sink::full can be set up here.
+bool have_full_device();
+
+// This process's environment as "NAME=value" strings.
+std::vector<std::string> current_environment();
+
+#endif

@@ -1,0 +1,160 @@
+#include "launcher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+extern char **environ;
+
+const char *const line_end = "\n";
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+	throw std::system_error(errno, std::generic_category(), what);
+}
+
+void drain(int out, int err, Outcome &o)
+{
+	pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+	std::string *dest[2] = {&o.out, &o.err};
+	int open = (out >= 0) + (err >= 0);
+
+	while (open > 0) {
+		if (poll(fds, 2, -1) < 0) {
+			if (errno == EINTR)
+				continue;
+			fail("poll");
+		}
+		for (int i = 0; i < 2; i++) {
+			if (fds[i].fd < 0 || fds[i].revents == 0)
+				continue;
+			char buf[4096];
+			ssize_t n = read(fds[i].fd, buf, sizeof buf);
+			if (n > 0) {
+				dest[i]->append(buf, static_cast<size_t>(n));
+			} else if (n == 0 || errno != EINTR) {
+				close(fds[i].fd);
+				fds[i].fd = -1;
+				open--;
+			}
+		}
+	}
+}
+
+std::vector<char *> pointers(const std::vector<std::string> &v)
+{
+	std::vector<char *> p;
+	for (const std::string &s : v)
+		p.push_back(const_cast<char *>(s.c_str()));
+	p.push_back(nullptr);
+	return p;
+}
+
+} // namespace
+
+Outcome launch(const std::string &program, const Launch &how)
+{
+	std::vector<std::string> argv{program};
+	argv.insert(argv.end(), how.args.begin(), how.args.end());
+	std::vector<char *> args = pointers(argv);
+	std::vector<char *> env = how.env ? pointers(*how.env) : std::vector<char *>{};
+	char **envp = how.env ? env.data() : environ;
+
+	int out[2] = {-1, -1}, err[2];
+	if (how.out == Sink::pipe && pipe2(out, O_CLOEXEC) < 0)
+		fail("pipe");
+	if (pipe2(err, O_CLOEXEC) < 0)
+		fail("pipe");
+
+	pid_t pid = fork();
+	if (pid < 0)
+		fail("fork");
+	if (pid == 0) {
+		int fd = -1;
+		switch (how.out) {
+		case Sink::pipe:
+			fd = out[1];
+			break;
+		case Sink::file:
+			fd = open(how.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			break;
+		case Sink::full:
+			fd = open("/dev/full", O_WRONLY);
+			break;
+		case Sink::closed:
+			break;
+		}
+		if (fd >= 0)
+			dup2(fd, 1);
+		else if (how.out == Sink::closed)
+			close(1);
+		else
+			_exit(126);
+		dup2(err[1], 2);
+		if (!how.cwd.empty() && chdir(how.cwd.c_str()) < 0)
+			_exit(126);
+		execve(program.c_str(), args.data(), envp);
+		_exit(127);
+	}
+
+	Outcome o;
+	if (out[1] >= 0)
+		close(out[1]);
+	close(err[1]);
+	drain(out[0], err[0], o);
+	int status;
+	while (waitpid(pid, &status, 0) < 0)
+		if (errno != EINTR)
+			fail("waitpid");
+	if (WIFEXITED(status))
+		o.status = WEXITSTATUS(status);
+	return o;
+}
+
+std::string sibling(const std::string &name)
+{
+	char self[4096];
+	ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+	if (n < 0)
+		fail("readlink /proc/self/exe");
+	std::string path(self, static_cast<size_t>(n));
+	return path.substr(0, path.rfind('/') + 1) + name;
+}
+
+std::string expected_system_directory()
+{
+	// The kernel names each mapped file by its canonical path.
+	std::ifstream maps("/proc/self/maps");
+	std::string line;
+	while (std::getline(maps, line)) {
+		size_t path = line.find('/');
+		if (path == std::string::npos)
+			continue;
+		std::string file = line.substr(path);
+		std::string base = file.substr(file.rfind('/') + 1);
+		if (base.rfind("libc.so", 0) == 0 || base.rfind("libc-", 0) == 0)
+			return file.substr(0, file.rfind('/'));
+	}
+	throw std::runtime_error("no C library in /proc/self/maps");
+}
+
+bool have_full_device()
+{
+	return access("/dev/full", W_OK) == 0;
+}
+
+std::vector<std::string> current_environment()
+{
+	std::vector<std::string> env;
+	for (char **e = environ; *e != nullptr; e++)
+		env.emplace_back(*e);
+	return env;
+}
