@@ -44,7 +44,7 @@ const char *loaded_c_library()
 	dl_iterate_phdr(find_object, &s);
 	// The executable itself has an empty name: a static link has no shared
 	// C library to report.
-	if (s.name == nullptr || strchr(s.name, '/') == nullptr)
+	if (s.name == nullptr || s.name[0] == '\0')
 		return nullptr;
 	return s.name;
 }
@@ -55,8 +55,14 @@ unsigned directory_of(const char *file, char *buffer, unsigned size)
 
 	if (realpath(file, path) == nullptr)
 		return 0;
-	char *slash = strrchr(path, '/');
-	size_t len = slash == path ? 1 : static_cast<size_t>(slash - path);
+	// A plain loop: strrchr would cost a symbol binding worth more than the
+	// search.
+	size_t len = 0;
+	for (size_t i = 1; path[i] != '\0'; i++)
+		if (path[i] == '/')
+			len = i;
+	if (len == 0)
+		len = 1; // the root directory keeps its slash
 
 	if (len + 1 > size)
 		return static_cast<unsigned>(len + 1);
