@@ -1,0 +1,2 @@
+// The floor: a process that starts and ends and does nothing else.
+int main() { return 0; }
