@@ -1,2 +1,5 @@
 // The floor: a process that starts and ends and does nothing else.
-int main() { return 0; }
+int main()
+{
+	return 0;
+}

@@ -2,4 +2,7 @@
 // output: a constant as long as the path, written the same way.
 #include <stdio.h>
 
-int main() { return printf("%s", SYSDIR_BENCH_TEXT) < 0; }
+int main()
+{
+	return printf("%s", SYSDIR_BENCH_TEXT) < 0;
+}

@@ -14,8 +14,7 @@ int main(int, char **, char **)
 		return 1;
 	}
 	if (n >= sizeof path) {
-		fputs("sysdir: system directory path is longer than 259 bytes\n",
-		      stderr);
+		fputs("sysdir: system directory path is longer than 259 bytes\n", stderr);
 		return 1;
 	}
 	// Check the flush and the error flag too: a buffered write only fails

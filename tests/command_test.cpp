@@ -16,8 +16,7 @@ namespace {
 
 const std::string program = sibling("sysdir");
 
-std::vector<std::string> numbered(const std::string &prefix, int count,
-                                  size_t width)
+std::vector<std::string> numbered(const std::string &prefix, int count, size_t width)
 {
 	std::vector<std::string> v;
 	for (int i = 0; i < count; i++) {
@@ -27,8 +26,7 @@ std::vector<std::string> numbered(const std::string &prefix, int count,
 	return v;
 }
 
-std::vector<std::string> with(std::vector<std::string> env,
-                              const std::vector<std::string> &more)
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string> &more)
 {
 	env.insert(env.end(), more.begin(), more.end());
 	return env;
@@ -44,9 +42,21 @@ std::vector<Case> path_cases()
 {
 	std::vector<std::string> env = current_environment();
 	Launch odd;
-	odd.args = {"", " ", "two words", "tab\there", "quo\"te", "back\\slash\\",
-	            "%s%n%s%x", "-", "--", "--help", "--version", "/?",
-	            "\xc3\xa9t\xc3\xa9", "caf\xe9", "line\nbreak"};
+	odd.args = {"",
+		    " ",
+		    "two words",
+		    "tab\there",
+		    "quo\"te",
+		    "back\\slash\\",
+		    "%s%n%s%x",
+		    "-",
+		    "--",
+		    "--help",
+		    "--version",
+		    "/?",
+		    "\xc3\xa9t\xc3\xa9",
+		    "caf\xe9",
+		    "line\nbreak"};
 	Launch many;
 	many.args = numbered("arg", 2000, 4);
 	Launch longest;
@@ -56,19 +66,22 @@ std::vector<Case> path_cases()
 	Launch large_env;
 	large_env.env = with(env, numbered("SYSDIR_TEST_", 1000, 120));
 	Launch elsewhere;
-	elsewhere.env = with(env, {"SystemRoot=C:\\elsewhere", "windir=C:\\elsewhere",
-	                           "PATH=/nowhere", "HOME=/nowhere",
-	                           "LC_ALL=tr_TR.UTF-8", "LANG=ja_JP.SJIS"});
+	elsewhere.env =
+		with(env, {"SystemRoot=C:\\elsewhere", "windir=C:\\elsewhere", "PATH=/nowhere",
+			   "HOME=/nowhere", "LC_ALL=tr_TR.UTF-8", "LANG=ja_JP.SJIS"});
 	return {{"no_arguments", Launch{}},
-	        {"odd_arguments", odd},
-	        {"many_arguments", many},
-	        {"very_long_argument", longest},
-	        {"empty_environment", none_env},
-	        {"large_environment", large_env},
-	        {"environment_naming_other_directories", elsewhere}};
+		{"odd_arguments", odd},
+		{"many_arguments", many},
+		{"very_long_argument", longest},
+		{"empty_environment", none_env},
+		{"large_environment", large_env},
+		{"environment_naming_other_directories", elsewhere}};
 }
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+	*os << c.name;
+}
 
 class WritesThePath : public testing::TestWithParam<Case> {};
 
@@ -81,16 +94,16 @@ TEST_P(WritesThePath, ExactlyAndSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Command, WritesThePath, testing::ValuesIn(path_cases()),
-                         [](const testing::TestParamInfo<Case> &i) {
-	                         return std::string(i.param.name);
-                         });
+			 [](const testing::TestParamInfo<Case> &i) {
+				 return std::string(i.param.name);
+			 });
 
 TEST(Command, FileHoldsOnlyThePathsBytes)
 {
-	std::filesystem::path file = std::filesystem::temp_directory_path() /
-	                             ("sysdir-test-" + std::to_string(std::chrono::steady_clock::now()
-	                                                         .time_since_epoch()
-	                                                         .count()));
+	std::filesystem::path file =
+		std::filesystem::temp_directory_path() /
+		("sysdir-test-" +
+		 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
 	Launch how;
 	how.out = Sink::file;
 	how.file = file.string();
@@ -112,7 +125,10 @@ struct Failure {
 	int error;
 };
 
-void PrintTo(const Failure &f, std::ostream *os) { *os << f.name; }
+void PrintTo(const Failure &f, std::ostream *os)
+{
+	*os << f.name;
+}
 
 class WriteFailure : public testing::TestWithParam<Failure> {};
 
@@ -124,16 +140,16 @@ TEST_P(WriteFailure, IsReportedWithTheReason)
 	how.out = GetParam().sink;
 	Outcome o = launch(program, how);
 	EXPECT_EQ(o.out, "");
-	EXPECT_EQ(o.err, std::string("sysdir: write error: ") +
-	                         std::strerror(GetParam().error) + line_end);
+	EXPECT_EQ(o.err, std::string("sysdir: write error: ") + std::strerror(GetParam().error) +
+				 line_end);
 	EXPECT_EQ(o.status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Command, WriteFailure,
-                         testing::Values(Failure{"full_device", Sink::full, ENOSPC},
-                                         Failure{"closed", Sink::closed, EBADF}),
-                         [](const testing::TestParamInfo<Failure> &i) {
-	                         return std::string(i.param.name);
-                         });
+			 testing::Values(Failure{"full_device", Sink::full, ENOSPC},
+					 Failure{"closed", Sink::closed, EBADF}),
+			 [](const testing::TestParamInfo<Failure> &i) {
+				 return std::string(i.param.name);
+			 });
 
 } // namespace

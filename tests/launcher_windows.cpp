@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void fail(const char *what)
 {
 	throw std::runtime_error(std::string(what) + " failed, error " +
-	                         std::to_string(GetLastError()));
+				 std::to_string(GetLastError()));
 }
 
 // Quotes one argument so that the C runtime's parser gives it back as it
@@ -62,8 +62,8 @@ void make_pipe(HANDLE &read, HANDLE &write)
 HANDLE open_for_child(const char *path, DWORD disposition)
 {
 	SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-	return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-	                   &sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+	return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+			   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Wine shows the Unix root as drive Z:.
@@ -109,10 +109,9 @@ Outcome launch(const std::string &program, const Launch &how)
 	si.hStdOutput = out;
 	si.hStdError = err;
 	PROCESS_INFORMATION pi;
-	BOOL started = CreateProcessA(
-		program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-		how.env ? &block[0] : nullptr,
-		how.cwd.empty() ? nullptr : how.cwd.c_str(), &si, &pi);
+	BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
+				      how.env ? &block[0] : nullptr,
+				      how.cwd.empty() ? nullptr : how.cwd.c_str(), &si, &pi);
 	if (out != nullptr)
 		CloseHandle(out);
 	CloseHandle(err);

@@ -21,8 +21,7 @@ namespace {
 
 std::string c_library_file()
 {
-	for (const fs::directory_entry &e :
-	     fs::directory_iterator(expected_system_directory()))
+	for (const fs::directory_entry &e : fs::directory_iterator(expected_system_directory()))
 		if (e.path().filename() == "libc.so.6")
 			return e.path().string();
 	throw std::runtime_error("no libc.so.6 beside the running C library");
@@ -105,17 +104,16 @@ TEST_P(TooSmall, ReturnsTheSizeNeededAndLeavesTheBufferAlone)
 	std::string file = touch(dir_of_length(GetParam().length));
 	char buf[300];
 	memset(buf, '#', sizeof buf);
-	EXPECT_EQ(directory_of(file.c_str(), buf, GetParam().size),
-	          GetParam().length + 1);
+	EXPECT_EQ(directory_of(file.c_str(), buf, GetParam().size), GetParam().length + 1);
 	EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tree, TooSmall,
-                         testing::Values(Short{260, 260}, Short{259, 259},
-                                         Short{100, 1}, Short{100, 0}),
-                         [](const testing::TestParamInfo<Short> &i) {
-	                         return testing::PrintToString(i.param);
-                         });
+			 testing::Values(Short{260, 260}, Short{259, 259}, Short{100, 1},
+					 Short{100, 0}),
+			 [](const testing::TestParamInfo<Short> &i) {
+				 return testing::PrintToString(i.param);
+			 });
 
 TEST_F(Tree, SizeZeroNeedsNoBuffer)
 {
@@ -174,7 +172,10 @@ struct Placement {
 	const char *dir;
 };
 
-void PrintTo(const Placement &p, std::ostream *os) { *os << p.name; }
+void PrintTo(const Placement &p, std::ostream *os)
+{
+	*os << p.name;
+}
 
 class Placed : public Tree, public testing::WithParamInterface<Placement> {};
 
@@ -201,13 +202,13 @@ TEST_P(Placed, PrintsTheCopysDirectory)
 INSTANTIATE_TEST_SUITE_P(
 	Linux, Placed,
 	testing::Values(Placement{"longest", "sysdir", 259, nullptr},
-	                Placement{"one_too_long", "sysdir", 260, nullptr},
-	                Placement{"far_too_long", "sysdir", 1000, nullptr},
-	                Placement{"utf8", "sysdir", 0, "syst\xc3\xa8me-\xe2\x82\xac"},
-	                Placement{"latin1", "sysdir", 0, "syst\xe8me"},
-	                Placement{"nopie_longest", "sysdir-nopie", 259, nullptr},
-	                Placement{"nopie_one_too_long", "sysdir-nopie", 260, nullptr},
-	                Placement{"nopie_latin1", "sysdir-nopie", 0, "syst\xe8me"}),
+			Placement{"one_too_long", "sysdir", 260, nullptr},
+			Placement{"far_too_long", "sysdir", 1000, nullptr},
+			Placement{"utf8", "sysdir", 0, "syst\xc3\xa8me-\xe2\x82\xac"},
+			Placement{"latin1", "sysdir", 0, "syst\xe8me"},
+			Placement{"nopie_longest", "sysdir-nopie", 259, nullptr},
+			Placement{"nopie_one_too_long", "sysdir-nopie", 260, nullptr},
+			Placement{"nopie_latin1", "sysdir-nopie", 0, "syst\xe8me"}),
 	[](const testing::TestParamInfo<Placement> &i) { return std::string(i.param.name); });
 
 TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
