@@ -14,7 +14,7 @@ struct search {
 	const char *name;
 };
 
-int find_object(struct dl_phdr_info *info, size_t, void *data)
+int find_object(struct dl_phdr_info *info, size_t /*size*/, void *data)
 {
 	search *s = static_cast<search *>(data);
 

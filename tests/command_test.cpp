@@ -14,7 +14,10 @@
 
 namespace {
 
-const std::string program = sibling("sysdir");
+std::string program()
+{
+	return sibling("sysdir");
+}
 
 std::vector<std::string> numbered(const std::string &prefix, int count, size_t width)
 {
@@ -87,7 +90,7 @@ class WritesThePath : public testing::TestWithParam<Case> {};
 
 TEST_P(WritesThePath, ExactlyAndSucceeds)
 {
-	Outcome o = launch(program, GetParam().how);
+	Outcome o = launch(program(), GetParam().how);
 	EXPECT_EQ(o.out, expected_system_directory());
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);
@@ -107,7 +110,7 @@ TEST(Command, FileHoldsOnlyThePathsBytes)
 	Launch how;
 	how.out = Sink::file;
 	how.file = file.string();
-	Outcome o = launch(program, how);
+	Outcome o = launch(program(), how);
 
 	std::ifstream in(file, std::ios::binary);
 	std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -138,7 +141,7 @@ TEST_P(WriteFailure, IsReportedWithTheReason)
 		GTEST_SKIP() << "no full device here";
 	Launch how;
 	how.out = GetParam().sink;
-	Outcome o = launch(program, how);
+	Outcome o = launch(program(), how);
 	EXPECT_EQ(o.out, "");
 	EXPECT_EQ(o.err, std::string("sysdir: write error: ") + std::strerror(GetParam().error) +
 				 line_end);

@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
-
-extern char **environ;
 
 const char *const line_end = "\n";
 
@@ -25,7 +25,7 @@ void drain(int out, int err, Outcome &o)
 {
 	pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
 	std::string *dest[2] = {&o.out, &o.err};
-	int open = (out >= 0) + (err >= 0);
+	int open = (out >= 0 ? 1 : 0) + (err >= 0 ? 1 : 0);
 
 	while (open > 0) {
 		if (poll(fds, 2, -1) < 0) {
@@ -52,8 +52,9 @@ void drain(int out, int err, Outcome &o)
 std::vector<char *> pointers(const std::vector<std::string> &v)
 {
 	std::vector<char *> p;
-	for (const std::string &s : v)
-		p.push_back(const_cast<char *>(s.c_str()));
+	p.reserve(v.size() + 1);
+	std::transform(v.begin(), v.end(), std::back_inserter(p),
+		       [](const std::string &s) { return const_cast<char *>(s.c_str()); });
 	p.push_back(nullptr);
 	return p;
 }
@@ -68,7 +69,8 @@ Outcome launch(const std::string &program, const Launch &how)
 	std::vector<char *> env = how.env ? pointers(*how.env) : std::vector<char *>{};
 	char **envp = how.env ? env.data() : environ;
 
-	int out[2] = {-1, -1}, err[2];
+	int out[2] = {-1, -1};
+	int err[2];
 	if (how.out == Sink::pipe && pipe2(out, O_CLOEXEC) < 0)
 		fail("pipe");
 	if (pipe2(err, O_CLOEXEC) < 0)

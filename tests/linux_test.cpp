@@ -21,10 +21,10 @@ namespace {
 
 std::string c_library_file()
 {
-	for (const fs::directory_entry &e : fs::directory_iterator(expected_system_directory()))
-		if (e.path().filename() == "libc.so.6")
-			return e.path().string();
-	throw std::runtime_error("no libc.so.6 beside the running C library");
+	std::string file = expected_system_directory() + "/libc.so.6";
+	if (!fs::exists(file))
+		throw std::runtime_error("no " + file);
+	return file;
 }
 
 // A private directory under which the tests build paths of chosen shapes.
@@ -35,7 +35,7 @@ protected:
 	void SetUp() override
 	{
 		std::string tmpl = (fs::temp_directory_path() / "sysdir-XXXXXX").string();
-		ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+		ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
 		base = fs::canonical(tmpl).string();
 	}
 
@@ -67,7 +67,7 @@ protected:
 	static std::string touch(const std::string &dir)
 	{
 		std::string file = dir + "/libc.so.6";
-		std::ofstream{file};
+		std::ofstream created(file);
 		return file;
 	}
 
@@ -83,7 +83,7 @@ TEST_F(Tree, ExactFitIsFilledAndTerminated)
 {
 	std::string dir = dir_of_length(259);
 	char buf[260];
-	EXPECT_EQ(directory_of(touch(dir).c_str(), buf, sizeof buf), 259u);
+	EXPECT_EQ(directory_of(touch(dir).c_str(), buf, sizeof buf), 259U);
 	EXPECT_EQ(std::string(buf), dir);
 }
 
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Tree, TooSmall,
 
 TEST_F(Tree, SizeZeroNeedsNoBuffer)
 {
-	EXPECT_EQ(directory_of(touch(dir_of_length(50)).c_str(), nullptr, 0), 51u);
+	EXPECT_EQ(directory_of(touch(dir_of_length(50)).c_str(), nullptr, 0), 51U);
 }
 
 TEST_F(Tree, SymbolicLinksAndRelativePathsAreResolved)
@@ -137,13 +137,13 @@ TEST_F(Tree, SymbolicLinksAndRelativePathsAreResolved)
 TEST_F(Tree, MissingFileFails)
 {
 	char buf[260];
-	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0u);
+	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0U);
 }
 
 TEST(Layer, FileInTheRootDirectory)
 {
 	char buf[260];
-	EXPECT_EQ(directory_of("/proc", buf, sizeof buf), 1u);
+	EXPECT_EQ(directory_of("/proc", buf, sizeof buf), 1U);
 	EXPECT_STREQ(buf, "/");
 }
 
