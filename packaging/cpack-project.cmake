@@ -1,0 +1,4 @@
+# Read by CPack once for each generator.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_CUSTOM_INSTALL_VARIABLES SYSDIR_DEBIAN_LAYOUT=ON)
+endif()
