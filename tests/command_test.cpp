@@ -122,6 +122,19 @@ TEST(Command, FileHoldsOnlyThePathsBytes)
 	EXPECT_EQ(o.status, 0);
 }
 
+TEST(Command, OnATerminalThePathStandsAlone)
+{
+	if (!available(Sink::terminal))
+		GTEST_SKIP() << "no terminal here";
+	Launch how;
+	how.out = Sink::terminal;
+	Outcome o = launch(program(), how);
+	// A line feed would arrive as CR LF; there must be neither.
+	EXPECT_EQ(o.out, expected_system_directory());
+	EXPECT_EQ(o.err, "");
+	EXPECT_EQ(o.status, 0);
+}
+
 struct Failure {
 	const char *name;
 	Sink sink;
@@ -137,8 +150,8 @@ class WriteFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(WriteFailure, IsReportedWithTheReason)
 {
-	if (GetParam().sink == Sink::full && !have_full_device())
-		GTEST_SKIP() << "no full device here";
+	if (!available(GetParam().sink))
+		GTEST_SKIP() << "no such output here";
 	Launch how;
 	how.out = GetParam().sink;
 	Outcome o = launch(program(), how);

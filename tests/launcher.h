@@ -10,10 +10,12 @@
 #include <vector>
 
 enum class Sink {
-	pipe,   // captured through a pipe
-	file,   // redirected to Launch::file
-	full,   // a device on which every write fails for want of space
-	closed, // no standard output at all
+	pipe,     // captured through a pipe
+	file,     // redirected to Launch::file
+	full,     // a device on which every write fails for want of space
+	closed,   // no standard output at all
+	broken,   // a pipe whose reading end is already closed
+	terminal, // a terminal, read back through its master side
 };
 
 struct Launch {
@@ -28,6 +30,7 @@ struct Outcome {
 	std::string out;
 	std::string err;
 	int status = -1; // exit status; -1 if the process did not exit normally
+	int signal = 0;  // the signal that ended it, where the platform has them
 };
 
 Outcome launch(const std::string &program, const Launch &how);
@@ -42,8 +45,8 @@ extern const char *const line_end;
 // The system directory, found without the code under test.
 std::string expected_system_directory();
 
-// Whether Sink::full can be set up here.
-bool have_full_device();
+// Whether this platform can give the program that kind of standard output.
+bool available(Sink sink);
 
 // This process's environment as "NAME=value" strings.
 std::vector<std::string> current_environment();

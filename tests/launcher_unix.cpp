@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +42,7 @@ void drain(int out, int err, Outcome &o)
 			ssize_t n = read(fds[i].fd, buf, sizeof buf);
 			if (n > 0) {
 				dest[i]->append(buf, static_cast<size_t>(n));
-			} else if (n == 0 || errno != EINTR) {
+			} else if (n == 0 || errno != EINTR) { // EIO: a terminal's far end closed
 				close(fds[i].fd);
 				fds[i].fd = -1;
 				open--;
@@ -71,8 +73,19 @@ Outcome launch(const std::string &program, const Launch &how)
 
 	int out[2] = {-1, -1};
 	int err[2];
-	if (how.out == Sink::pipe && pipe2(out, O_CLOEXEC) < 0)
+	if ((how.out == Sink::pipe || how.out == Sink::broken) && pipe2(out, O_CLOEXEC) < 0)
 		fail("pipe");
+	if (how.out == Sink::broken) {
+		close(out[0]);
+		out[0] = -1;
+	}
+	std::string terminal;
+	if (how.out == Sink::terminal) {
+		out[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+		if (out[0] < 0 || grantpt(out[0]) < 0 || unlockpt(out[0]) < 0)
+			fail("posix_openpt");
+		terminal = ptsname(out[0]);
+	}
 	if (pipe2(err, O_CLOEXEC) < 0)
 		fail("pipe");
 
@@ -83,7 +96,11 @@ Outcome launch(const std::string &program, const Launch &how)
 		int fd = -1;
 		switch (how.out) {
 		case Sink::pipe:
+		case Sink::broken:
 			fd = out[1];
+			break;
+		case Sink::terminal:
+			fd = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
 			break;
 		case Sink::file:
 			fd = open(how.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -101,6 +118,8 @@ Outcome launch(const std::string &program, const Launch &how)
 		else
 			_exit(126);
 		dup2(err[1], 2);
+		// As a shell would start it, whatever this test runner ignores.
+		(void)signal(SIGPIPE, SIG_DFL);
 		if (!how.cwd.empty() && chdir(how.cwd.c_str()) < 0)
 			_exit(126);
 		execve(program.c_str(), args.data(), envp);
@@ -118,6 +137,8 @@ Outcome launch(const std::string &program, const Launch &how)
 			fail("waitpid");
 	if (WIFEXITED(status))
 		o.status = WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		o.signal = WTERMSIG(status);
 	return o;
 }
 
@@ -148,9 +169,9 @@ std::string expected_system_directory()
 	throw std::runtime_error("no C library in /proc/self/maps");
 }
 
-bool have_full_device()
+bool available(Sink sink)
 {
-	return access("/dev/full", W_OK) == 0;
+	return sink != Sink::full || access("/dev/full", W_OK) == 0;
 }
 
 std::vector<std::string> current_environment()

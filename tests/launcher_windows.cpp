@@ -89,6 +89,13 @@ Outcome launch(const std::string &program, const Launch &how)
 	case Sink::pipe:
 		make_pipe(out_read, out);
 		break;
+	case Sink::broken:
+		make_pipe(out_read, out);
+		CloseHandle(out_read);
+		out_read = nullptr;
+		break;
+	case Sink::terminal:
+		throw std::runtime_error("no terminal to give a child here");
 	case Sink::file:
 		out = open_for_child(how.file.c_str(), CREATE_ALWAYS);
 		break;
@@ -162,8 +169,12 @@ std::string expected_system_directory()
 	return std::string(dir, n);
 }
 
-bool have_full_device()
+bool available(Sink sink)
 {
+	if (sink == Sink::terminal)
+		return false;
+	if (sink != Sink::full)
+		return true;
 	HANDLE h = open_for_child(full_device, OPEN_EXISTING);
 	if (h == INVALID_HANDLE_VALUE)
 		return false;

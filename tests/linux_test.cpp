@@ -7,6 +7,7 @@
 
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +238,15 @@ TEST(Linux, NonPositionIndependentBuildAgrees)
 	Outcome o = launch(sibling("sysdir-nopie"), Launch{});
 	EXPECT_EQ(o.out, expected_system_directory());
 	EXPECT_EQ(o.status, 0);
+}
+
+TEST(Linux, ClosedPipeEndsItBySignalAsAnyFilter)
+{
+	Launch how;
+	how.out = Sink::broken;
+	Outcome o = launch(sibling("sysdir"), how);
+	EXPECT_EQ(o.signal, SIGPIPE);
+	EXPECT_EQ(o.err, "");
 }
 
 TEST(Linux, StaticBuildHasNoCLibraryToReport)
