@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -26,6 +27,21 @@ std::string c_library_file()
 	if (!fs::exists(file))
 		throw std::runtime_error("no " + file);
 	return file;
+}
+
+// This environment, with the loader told to look in dir first, in place of
+// any LD_LIBRARY_PATH the tests were started with.
+Launch loading_from(const std::string &dir)
+{
+	Launch how;
+	how.env = current_environment();
+	std::vector<std::string> &env = *how.env;
+	env.erase(std::remove_if(
+			  env.begin(), env.end(),
+			  [](const std::string &e) { return e.rfind("LD_LIBRARY_PATH=", 0) == 0; }),
+		  env.end());
+	env.push_back("LD_LIBRARY_PATH=" + dir);
+	return how;
 }
 
 // A private directory under which the tests build paths of chosen shapes.
@@ -185,10 +201,7 @@ TEST_P(Placed, PrintsTheCopysDirectory)
 	const Placement &p = GetParam();
 	std::string dir = p.length != 0 ? dir_of_length(p.length) : make_dir(p.dir);
 	place_c_library(dir);
-	Launch how;
-	how.env = current_environment();
-	how.env->push_back("LD_LIBRARY_PATH=" + dir);
-	Outcome o = launch(sibling(p.program), how);
+	Outcome o = launch(sibling(p.program), loading_from(dir));
 	if (dir.size() < 260) {
 		EXPECT_EQ(o.out, dir);
 		EXPECT_EQ(o.err, "");
@@ -218,9 +231,7 @@ TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
 	place_c_library(real);
 	make_dir("rel");
 	fs::create_directory_symlink("../real", base + "/rel/link");
-	Launch how;
-	how.env = current_environment();
-	how.env->push_back("LD_LIBRARY_PATH=rel/link");
+	Launch how = loading_from("rel/link");
 	how.cwd = base;
 	Outcome o = launch(sibling("sysdir"), how);
 	EXPECT_EQ(o.out, real);
