@@ -12,6 +12,7 @@ namespace {
 struct search {
 	ElfW(Addr) address;
 	const char *name;
+	bool first;
 };
 
 int find_object(struct dl_phdr_info *info, size_t /*size*/, void *data)
@@ -24,10 +25,11 @@ int find_object(struct dl_phdr_info *info, size_t /*size*/, void *data)
 
 		if (ph.p_type == PT_LOAD && s->address >= start &&
 		    s->address - start < ph.p_memsz) {
-			s->name = info->dlpi_name;
+			s->name = s->first ? nullptr : info->dlpi_name;
 			return 1;
 		}
 	}
+	s->first = false;
 	return 0;
 }
 
@@ -39,13 +41,12 @@ const char *loaded_c_library()
 	// A function's address or a variable's would not do: in an executable
 	// that is not position-independent they resolve to a PLT entry or a
 	// copy inside the executable.
-	search s = {reinterpret_cast<ElfW(Addr)>(stdout), nullptr};
+	search s = {reinterpret_cast<ElfW(Addr)>(stdout), nullptr, true};
 
+	// The loader reports the program first. If stdout lies in the program
+	// itself, the link was static and there is no shared C library: glibc
+	// then gives the program no name, but musl gives it argv[0].
 	dl_iterate_phdr(find_object, &s);
-	// The executable itself has an empty name: a static link has no shared
-	// C library to report.
-	if (s.name == nullptr || s.name[0] == '\0')
-		return nullptr;
 	return s.name;
 }
 

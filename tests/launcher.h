@@ -45,6 +45,9 @@ extern const char *const line_end;
 // The system directory, found without the code under test.
 std::string expected_system_directory();
 
+// ELF platforms: the canonical path of the interpreter that program names.
+std::string interpreter(const std::string &program);
+
 // Whether this platform can give the program that kind of standard output.
 bool available(Sink sink);
 

@@ -1,5 +1,8 @@
 #include "launcher.h"
 
+#include "build_config.h"
+
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -66,6 +70,8 @@ std::vector<char *> pointers(const std::vector<std::string> &v)
 Outcome launch(const std::string &program, const Launch &how)
 {
 	std::vector<std::string> argv{program};
+	if (emulator[0] != '\0')
+		argv.insert(argv.begin(), emulator);
 	argv.insert(argv.end(), how.args.begin(), how.args.end());
 	std::vector<char *> args = pointers(argv);
 	std::vector<char *> env = how.env ? pointers(*how.env) : std::vector<char *>{};
@@ -122,7 +128,7 @@ Outcome launch(const std::string &program, const Launch &how)
 		(void)signal(SIGPIPE, SIG_DFL);
 		if (!how.cwd.empty() && chdir(how.cwd.c_str()) < 0)
 			_exit(126);
-		execve(program.c_str(), args.data(), envp);
+		execve(args[0], args.data(), envp);
 		_exit(127);
 	}
 
@@ -152,8 +158,34 @@ std::string sibling(const std::string &name)
 	return path.substr(0, path.rfind('/') + 1) + name;
 }
 
+std::string interpreter(const std::string &program)
+{
+	std::ifstream exe(program, std::ios::binary);
+	Elf64_Ehdr header{};
+	exe.read(reinterpret_cast<char *>(&header), sizeof header);
+	for (unsigned i = 0; exe && i < header.e_phnum; i++) {
+		Elf64_Phdr ph{};
+		exe.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
+		exe.read(reinterpret_cast<char *>(&ph), sizeof ph);
+		if (ph.p_type != PT_INTERP)
+			continue;
+		std::string path(ph.p_filesz, '\0');
+		exe.seekg(static_cast<std::streamoff>(ph.p_offset));
+		exe.read(path.data(), static_cast<std::streamsize>(path.size()));
+		path.resize(path.find('\0'));
+		return std::filesystem::canonical(path).string();
+	}
+	throw std::runtime_error("no interpreter in " + program);
+}
+
 std::string expected_system_directory()
 {
+	// The command's C library is not this process's: it is the program's
+	// interpreter.
+	if (libc_is_loader) {
+		std::string libc = interpreter(sibling("sysdir"));
+		return libc.substr(0, libc.rfind('/'));
+	}
 	// The kernel names each mapped file by its canonical path.
 	std::ifstream maps("/proc/self/maps");
 	std::string line;

@@ -1,16 +1,13 @@
-// The Linux layer, in-process and through the whole program, against a
-// C library that the tests place where they choose.
+// The whole program on Linux, linked each way an executable can be, and run
+// with a copy of its C library placed where the test chooses.
 
+#include "build_config.h"
 #include "launcher.h"
-#include "system_directory.h"
-#include "system_directory_linux.h"
+#include "tree.h"
 
 #include <elf.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,164 +20,51 @@ namespace {
 
 std::string c_library_file()
 {
+	if (libc_is_loader)
+		return interpreter(sibling("sysdir"));
 	std::string file = expected_system_directory() + "/libc.so.6";
 	if (!fs::exists(file))
 		throw std::runtime_error("no " + file);
 	return file;
 }
 
-// This environment, with the loader told to look in dir first, in place of
-// any LD_LIBRARY_PATH the tests were started with.
-Launch loading_from(const std::string &dir)
+std::string library_name()
 {
+	return fs::path(c_library_file()).filename().string();
+}
+
+void place_c_library(const std::string &dir)
+{
+	fs::copy_file(c_library_file(), dir + "/" + library_name());
+}
+
+struct Start {
+	std::string program;
 	Launch how;
-	how.env = current_environment();
-	std::vector<std::string> &env = *how.env;
+};
+
+// program, made to run with the copy of the C library that lies in dir.
+Start with_library_in(const std::string &dir, const std::string &program)
+{
+	Start s;
+	if (libc_is_loader) {
+		// A loader started as a command loads the program itself.
+		s.program = dir + "/" + library_name();
+		s.how.args = {program};
+		return s;
+	}
+	// The loader looks in LD_LIBRARY_PATH first; any the tests were
+	// started with gives way.
+	s.program = program;
+	s.how.env = current_environment();
+	std::vector<std::string> &env = *s.how.env;
 	env.erase(std::remove_if(
 			  env.begin(), env.end(),
 			  [](const std::string &e) { return e.rfind("LD_LIBRARY_PATH=", 0) == 0; }),
 		  env.end());
 	env.push_back("LD_LIBRARY_PATH=" + dir);
-	return how;
+	return s;
 }
-
-// A private directory under which the tests build paths of chosen shapes.
-class Tree : public testing::Test {
-protected:
-	std::string base;
-
-	void SetUp() override
-	{
-		std::string tmpl = (fs::temp_directory_path() / "sysdir-XXXXXX").string();
-		ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-		base = fs::canonical(tmpl).string();
-	}
-
-	void TearDown() override { fs::remove_all(base); }
-
-	// A directory whose canonical path has exactly length bytes.
-	std::string dir_of_length(size_t length)
-	{
-		std::string dir = base;
-		while (dir.size() < length) {
-			size_t left = length - dir.size() - 1;
-			size_t part = std::min<size_t>(left, 200);
-			if (left - part == 1) // leave room for more than a slash
-				part--;
-			dir += '/' + std::string(part, 'd');
-		}
-		fs::create_directories(dir);
-		EXPECT_EQ(dir.size(), length);
-		return dir;
-	}
-
-	std::string make_dir(const std::string &name)
-	{
-		std::string dir = base + "/" + name;
-		fs::create_directories(dir);
-		return dir;
-	}
-
-	static std::string touch(const std::string &dir)
-	{
-		std::string file = dir + "/libc.so.6";
-		std::ofstream created(file);
-		return file;
-	}
-
-	static void place_c_library(const std::string &dir)
-	{
-		fs::copy_file(c_library_file(), dir + "/libc.so.6");
-	}
-};
-
-// directory_of, under the contract of GetSystemDirectoryA.
-
-TEST_F(Tree, ExactFitIsFilledAndTerminated)
-{
-	std::string dir = dir_of_length(259);
-	char buf[260];
-	EXPECT_EQ(directory_of(touch(dir).c_str(), buf, sizeof buf), 259U);
-	EXPECT_EQ(std::string(buf), dir);
-}
-
-struct Short {
-	size_t length;
-	unsigned size;
-};
-
-void PrintTo(const Short &s, std::ostream *os)
-{
-	*os << s.length << "_in_" << s.size;
-}
-
-class TooSmall : public Tree, public testing::WithParamInterface<Short> {};
-
-TEST_P(TooSmall, ReturnsTheSizeNeededAndLeavesTheBufferAlone)
-{
-	std::string file = touch(dir_of_length(GetParam().length));
-	char buf[300];
-	memset(buf, '#', sizeof buf);
-	EXPECT_EQ(directory_of(file.c_str(), buf, GetParam().size), GetParam().length + 1);
-	EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'));
-}
-
-INSTANTIATE_TEST_SUITE_P(Tree, TooSmall,
-			 testing::Values(Short{260, 260}, Short{259, 259}, Short{100, 1},
-					 Short{100, 0}),
-			 [](const testing::TestParamInfo<Short> &i) {
-				 return testing::PrintToString(i.param);
-			 });
-
-TEST_F(Tree, SizeZeroNeedsNoBuffer)
-{
-	EXPECT_EQ(directory_of(touch(dir_of_length(50)).c_str(), nullptr, 0), 51U);
-}
-
-TEST_F(Tree, SymbolicLinksAndRelativePathsAreResolved)
-{
-	std::string real = make_dir("real");
-	fs::create_directory_symlink(real, base + "/link");
-	touch(real);
-	std::string cwd = fs::current_path().string();
-	fs::current_path(base);
-	char buf[260];
-	unsigned n = directory_of("link/libc.so.6", buf, sizeof buf);
-	fs::current_path(cwd);
-	EXPECT_EQ(n, real.size());
-	EXPECT_EQ(std::string(buf), real);
-}
-
-TEST_F(Tree, MissingFileFails)
-{
-	char buf[260];
-	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0U);
-}
-
-TEST(Layer, FileInTheRootDirectory)
-{
-	char buf[260];
-	EXPECT_EQ(directory_of("/proc", buf, sizeof buf), 1U);
-	EXPECT_STREQ(buf, "/");
-}
-
-// GetSystemDirectoryA in this process.
-
-TEST(Layer, ReportsTheRunningCLibrarysDirectory)
-{
-	std::string want = expected_system_directory();
-	unsigned len = static_cast<unsigned>(want.size());
-	char buf[300];
-
-	memset(buf, '#', sizeof buf);
-	EXPECT_EQ(GetSystemDirectoryA(buf, len), len + 1);
-	EXPECT_EQ(buf[0], '#');
-	EXPECT_EQ(GetSystemDirectoryA(buf, len + 1), len);
-	EXPECT_EQ(std::string(buf), want);
-	EXPECT_EQ(GetSystemDirectoryA(nullptr, 0), len + 1);
-}
-
-// The whole program, with its C library copied where the test wants it.
 
 struct Placement {
 	const char *name;
@@ -201,7 +85,8 @@ TEST_P(Placed, PrintsTheCopysDirectory)
 	const Placement &p = GetParam();
 	std::string dir = p.length != 0 ? dir_of_length(p.length) : make_dir(p.dir);
 	place_c_library(dir);
-	Outcome o = launch(sibling(p.program), loading_from(dir));
+	Start s = with_library_in(dir, sibling(p.program));
+	Outcome o = launch(s.program, s.how);
 	if (dir.size() < 260) {
 		EXPECT_EQ(o.out, dir);
 		EXPECT_EQ(o.err, "");
@@ -231,9 +116,9 @@ TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
 	place_c_library(real);
 	make_dir("rel");
 	fs::create_directory_symlink("../real", base + "/rel/link");
-	Launch how = loading_from("rel/link");
-	how.cwd = base;
-	Outcome o = launch(sibling("sysdir"), how);
+	Start s = with_library_in("rel/link", sibling("sysdir"));
+	s.how.cwd = base;
+	Outcome o = launch(s.program, s.how);
 	EXPECT_EQ(o.out, real);
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);

@@ -1,0 +1,4 @@
+# 32-bit Windows: Debian's wine runs these with wine32.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(wine_names wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

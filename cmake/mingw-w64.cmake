@@ -1,0 +1,24 @@
+# Cross build for Windows with Debian's MinGW-w64, for the processor that
+# the including file sets; the results run here under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(triple ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
+
+# The posix thread model: GoogleTest needs std::mutex, which the win32 model
+# of this GCC lacks.
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Wine gets a prefix of its own in the build tree, never the user's, which
+# may be missing or made before 32-bit support was installed; its first use
+# creates it.
+find_program(WINE_PROGRAM NAMES ${wine_names} REQUIRED)
+find_program(ENV_PROGRAM env REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+    WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})

@@ -1,0 +1,108 @@
+// The Linux layer in this process, under the contract of
+// GetSystemDirectoryA, against directories that the tests make.
+
+#include "launcher.h"
+#include "system_directory.h"
+#include "system_directory_linux.h"
+#include "tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string touch(const std::string &dir)
+{
+	std::string file = dir + "/libc.so.6";
+	std::ofstream created(file);
+	return file;
+}
+
+TEST_F(Tree, ExactFitIsFilledAndTerminated)
+{
+	std::string dir = dir_of_length(259);
+	char buf[260];
+	EXPECT_EQ(directory_of(touch(dir).c_str(), buf, sizeof buf), 259U);
+	EXPECT_EQ(std::string(buf), dir);
+}
+
+struct Short {
+	size_t length;
+	unsigned size;
+};
+
+void PrintTo(const Short &s, std::ostream *os)
+{
+	*os << s.length << "_in_" << s.size;
+}
+
+class TooSmall : public Tree, public testing::WithParamInterface<Short> {};
+
+TEST_P(TooSmall, ReturnsTheSizeNeededAndLeavesTheBufferAlone)
+{
+	std::string file = touch(dir_of_length(GetParam().length));
+	char buf[300];
+	memset(buf, '#', sizeof buf);
+	EXPECT_EQ(directory_of(file.c_str(), buf, GetParam().size), GetParam().length + 1);
+	EXPECT_EQ(std::string(buf, sizeof buf), std::string(sizeof buf, '#'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, TooSmall,
+			 testing::Values(Short{260, 260}, Short{259, 259}, Short{100, 1},
+					 Short{100, 0}),
+			 [](const testing::TestParamInfo<Short> &i) {
+				 return testing::PrintToString(i.param);
+			 });
+
+TEST_F(Tree, SizeZeroNeedsNoBuffer)
+{
+	EXPECT_EQ(directory_of(touch(dir_of_length(50)).c_str(), nullptr, 0), 51U);
+}
+
+TEST_F(Tree, SymbolicLinksAndRelativePathsAreResolved)
+{
+	std::string real = make_dir("real");
+	fs::create_directory_symlink(real, base + "/link");
+	touch(real);
+	std::string cwd = fs::current_path().string();
+	fs::current_path(base);
+	char buf[260];
+	unsigned n = directory_of("link/libc.so.6", buf, sizeof buf);
+	fs::current_path(cwd);
+	EXPECT_EQ(n, real.size());
+	EXPECT_EQ(std::string(buf), real);
+}
+
+TEST_F(Tree, MissingFileFails)
+{
+	char buf[260];
+	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0U);
+}
+
+TEST(Layer, FileInTheRootDirectory)
+{
+	char buf[260];
+	EXPECT_EQ(directory_of("/proc", buf, sizeof buf), 1U);
+	EXPECT_STREQ(buf, "/");
+}
+
+TEST(Layer, ReportsTheRunningCLibrarysDirectory)
+{
+	std::string want = expected_system_directory();
+	unsigned len = static_cast<unsigned>(want.size());
+	char buf[300];
+
+	memset(buf, '#', sizeof buf);
+	EXPECT_EQ(GetSystemDirectoryA(buf, len), len + 1);
+	EXPECT_EQ(buf[0], '#');
+	EXPECT_EQ(GetSystemDirectoryA(buf, len + 1), len);
+	EXPECT_EQ(std::string(buf), want);
+	EXPECT_EQ(GetSystemDirectoryA(nullptr, 0), len + 1);
+}
+
+} // namespace

@@ -1,7 +1,0 @@
-# Under Wine the system directory is a known constant: the whole output must
-# be exactly it.
-execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE out
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0 OR NOT out STREQUAL "C:\\windows\\system32")
-  message(FATAL_ERROR "status ${rc}, output [${out}]")
-endif()
