@@ -163,7 +163,7 @@ std::string interpreter(const std::string &program)
 	std::ifstream exe(program, std::ios::binary);
 	Elf64_Ehdr header{};
 	exe.read(reinterpret_cast<char *>(&header), sizeof header);
-	for (unsigned i = 0; exe && i < header.e_phnum; i++) {
+	for (Elf64_Off i = 0; exe && i < header.e_phnum; i++) {
 		Elf64_Phdr ph{};
 		exe.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
 		exe.read(reinterpret_cast<char *>(&ph), sizeof ph);
