@@ -1,6 +1,4 @@
-#include <errno.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "system_directory.h"
 
@@ -21,7 +19,7 @@ int main(int /*argc*/, char ** /*argv*/, char ** /*envp*/)
 	// once the bytes leave the buffer, and some runtimes report it only
 	// in the flag.
 	if (printf("%s", path) < 0 || fflush(stdout) == EOF || ferror(stdout) != 0) {
-		(void)fprintf(stderr, "sysdir: write error: %s\n", strerror(errno));
+		perror("sysdir: write error");
 		return 1;
 	}
 	return 0;

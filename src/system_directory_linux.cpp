@@ -2,7 +2,6 @@
 #include <link.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "system_directory.h"
 #include "system_directory_linux.h"
@@ -56,8 +55,8 @@ unsigned directory_of(const char *file, char *buffer, unsigned size)
 
 	if (realpath(file, path) == nullptr)
 		return 0;
-	// A plain loop: strrchr would cost a symbol binding worth more than the
-	// search.
+	// Plain loops: with immediate binding every function imported costs a
+	// symbol lookup at start-up, worth more than the search and the copy.
 	size_t len = 0;
 	for (size_t i = 1; path[i] != '\0'; i++)
 		if (path[i] == '/')
@@ -67,7 +66,11 @@ unsigned directory_of(const char *file, char *buffer, unsigned size)
 
 	if (len + 1 > size)
 		return static_cast<unsigned>(len + 1);
-	memcpy(buffer, path, len);
+	// Through volatile, or the compiler turns the loop back into memcpy,
+	// an indirect function whose resolver runs at start-up.
+	volatile char *out = buffer;
+	for (size_t i = 0; i < len; i++)
+		out[i] = path[i];
 	buffer[len] = '\0';
 	return static_cast<unsigned>(len);
 }
