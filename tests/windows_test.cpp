@@ -1,0 +1,129 @@
+// What sysdir.exe says of itself, read back through the platform: its
+// version resource, its manifest, and the header flags that turn on ASLR
+// and DEP.
+
+#include "build_config.h"
+#include "launcher.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string program()
+{
+	return sibling("sysdir");
+}
+
+class VersionInfo : public testing::Test {
+protected:
+	std::vector<char> block;
+
+	void SetUp() override
+	{
+		DWORD ignored = 0;
+		DWORD size = GetFileVersionInfoSizeA(program().c_str(), &ignored);
+		ASSERT_NE(size, 0U) << "no version resource, error " << GetLastError();
+		block.resize(size);
+		ASSERT_TRUE(GetFileVersionInfoA(program().c_str(), 0, size, block.data()));
+	}
+
+	std::string text(const std::string &name)
+	{
+		std::string key = "\\StringFileInfo\\040904B0\\" + name;
+		char *value = nullptr;
+		UINT length = 0;
+		if (!VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void **>(&value),
+				    &length) ||
+		    length == 0)
+			return "(none)";
+		return std::string(value, length - 1); // less the terminator
+	}
+};
+
+TEST_F(VersionInfo, FixedVersionIsTheBuilds)
+{
+	VS_FIXEDFILEINFO *fixed = nullptr;
+	UINT length = 0;
+	ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+	ASSERT_EQ(length, sizeof *fixed);
+	EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDU);
+	std::string file = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+			   std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+			   std::to_string(HIWORD(fixed->dwFileVersionLS));
+	std::string product = std::to_string(HIWORD(fixed->dwProductVersionMS)) + "." +
+			      std::to_string(LOWORD(fixed->dwProductVersionMS)) + "." +
+			      std::to_string(HIWORD(fixed->dwProductVersionLS));
+	EXPECT_EQ(file, version);
+	EXPECT_EQ(product, version);
+	EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0U);
+	EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+}
+
+TEST_F(VersionInfo, TextsNameTheProgram)
+{
+	EXPECT_EQ(text("FileVersion"), version);
+	EXPECT_EQ(text("ProductVersion"), version);
+	EXPECT_EQ(text("ProductName"), "sysdir");
+	EXPECT_EQ(text("OriginalFilename"), "sysdir.exe");
+	EXPECT_EQ(text("LegalCopyright"), copyright);
+	EXPECT_NE(text("FileDescription"), "(none)");
+}
+
+std::string manifest()
+{
+	HMODULE image = LoadLibraryExA(program().c_str(), nullptr,
+				       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+	if (image == nullptr)
+		return "(cannot load)";
+	std::string text = "(none)";
+	HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+	HGLOBAL loaded = found != nullptr ? LoadResource(image, found) : nullptr;
+	if (loaded != nullptr)
+		text.assign(static_cast<const char *>(LockResource(loaded)),
+			    SizeofResource(image, found));
+	FreeLibrary(image);
+	return text;
+}
+
+TEST(Manifest, RunsAsInvokerOnWindows7To11)
+{
+	std::string m = manifest();
+	EXPECT_NE(m.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << m;
+	for (const char *os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+			       "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+			       "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+			       "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) // 10 and 11
+		EXPECT_NE(m.find(std::string("<supportedOS Id=\"") + os + "\"/>"),
+			  std::string::npos)
+			<< os;
+	// The A functions must keep meaning the system's ANSI code page.
+	EXPECT_EQ(m.find("activeCodePage"), std::string::npos);
+}
+
+TEST(Header, AslrAndDep)
+{
+	std::ifstream exe(program(), std::ios::binary);
+	std::string bytes{std::istreambuf_iterator<char>(exe), {}};
+	ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
+	const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(bytes.data());
+	ASSERT_LT(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS), bytes.size());
+	// This test is built for the same processor as the program.
+	const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(bytes.data() + dos->e_lfanew);
+	ASSERT_EQ(nt->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
+	WORD flags = nt->OptionalHeader.DllCharacteristics;
+	EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
+	EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+	// High-entropy addresses exist only for 64-bit programs.
+	EXPECT_EQ((flags & IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA) != 0, sizeof(void *) == 8);
+	EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0U);
+}
+
+} // namespace
