@@ -1,19 +1,21 @@
-# The executable must run on a stock Windows: it may import the kernel and
-# the system's C runtime and nothing else.
+# The program must run on a stock system: the libraries it imports, as
+# objdump lists them (DLLs of a PE file, NEEDED entries of an ELF file), must
+# be exactly EXPECTED, a comma-separated list in lower case.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} failed: ${rc}")
 endif()
-string(REGEX MATCHALL "DLL Name: [^\r\n]+" lines "${dump}")
-set(dlls)
+string(REGEX MATCHALL "(DLL Name:|NEEDED) +[^\r\n]+" lines "${dump}")
+set(imports)
 foreach(line IN LISTS lines)
-  string(REPLACE "DLL Name: " "" dll "${line}")
-  string(TOLOWER "${dll}" dll)
-  list(APPEND dlls "${dll}")
+  string(REGEX REPLACE "^(DLL Name:|NEEDED) +" "" import "${line}")
+  string(TOLOWER "${import}" import)
+  list(APPEND imports "${import}")
 endforeach()
-list(SORT dlls)
-if(NOT dlls STREQUAL "kernel32.dll;msvcrt.dll")
-  message(FATAL_ERROR "imports: ${dlls}")
+list(SORT imports)
+string(REPLACE "," ";" expected "${EXPECTED}")
+if(NOT imports STREQUAL expected)
+  message(FATAL_ERROR "imports: ${imports}, expected: ${expected}")
 endif()
-message(STATUS "imports: ${dlls}")
+message(STATUS "imports: ${imports}")
