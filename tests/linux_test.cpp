@@ -35,7 +35,8 @@ std::string library_name()
 
 void place_c_library(const std::string &dir)
 {
-	fs::copy_file(c_library_file(), dir + "/" + library_name());
+	std::string file = c_library_file();
+	fs::copy_file(file, dir + "/" + fs::path(file).filename().string());
 }
 
 struct Start {
