@@ -22,3 +22,5 @@ find_program(WINE_PROGRAM NAMES ${wine_names} REQUIRED)
 find_program(ENV_PROGRAM env REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
     WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})
+# What the command must print there: Wine's system directory.
+set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")

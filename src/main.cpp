@@ -8,17 +8,18 @@ int main(int /*argc*/, char ** /*argv*/, char ** /*envp*/)
 	unsigned n = GetSystemDirectoryA(path, sizeof path);
 
 	if (n == 0) {
-		(void)fputs("sysdir: cannot determine the system directory\n", stderr);
+		print_failure("sysdir: cannot determine the system directory");
 		return 1;
 	}
 	if (n >= sizeof path) {
 		(void)fputs("sysdir: system directory path is longer than 259 bytes\n", stderr);
 		return 1;
 	}
-	// Check the flush and the error flag too: a buffered write only fails
-	// once the bytes leave the buffer, and some runtimes report it only
-	// in the flag.
-	if (printf("%s", path) < 0 || fflush(stdout) == EOF || ferror(stdout) != 0) {
+	// A buffered write fails only once the bytes leave the buffer, some
+	// runtimes report it only in the error flag, and some errors (NFS
+	// write-back, a disk quota) show only when the file is closed.
+	if (printf("%s", path) < 0 || fflush(stdout) == EOF || ferror(stdout) != 0 ||
+	    fclose(stdout) == EOF) {
 		perror("sysdir: write error");
 		return 1;
 	}

@@ -9,8 +9,13 @@
 #else
 // Fills buffer with the terminated path and returns its length; if the path
 // and its terminator do not fit in size bytes, returns the size they need and
-// leaves buffer untouched; returns 0 on failure.
+// leaves buffer untouched; returns 0 on failure, with errno saying why, or 0
+// where nothing failed but there is no such directory.
 unsigned GetSystemDirectoryA(char *buffer, unsigned size);
 #endif
+
+// Writes what, and the platform's reason for the failure of the call just
+// made, if it gave one, as one line on standard error.
+void print_failure(const char *what);
 
 #endif

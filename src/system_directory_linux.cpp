@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <limits.h>
 #include <link.h>
 #include <stdio.h>
@@ -34,19 +35,24 @@ int find_object(struct dl_phdr_info *info, size_t /*size*/, void *data)
 
 } // namespace
 
+const char *object_holding(const void *address)
+{
+	search s = {reinterpret_cast<ElfW(Addr)>(address), nullptr, true};
+
+	// The loader reports the program first: glibc gives it no name, musl
+	// gives it argv[0], and neither is a library.
+	dl_iterate_phdr(find_object, &s);
+	return s.name;
+}
+
 const char *loaded_c_library()
 {
 	// The stream object that stdout points at is the C library's own data.
 	// A function's address or a variable's would not do: in an executable
 	// that is not position-independent they resolve to a PLT entry or a
-	// copy inside the executable.
-	search s = {reinterpret_cast<ElfW(Addr)>(stdout), nullptr, true};
-
-	// The loader reports the program first. If stdout lies in the program
-	// itself, the link was static and there is no shared C library: glibc
-	// then gives the program no name, but musl gives it argv[0].
-	dl_iterate_phdr(find_object, &s);
-	return s.name;
+	// copy inside the executable. If stdout lies in the program itself, the
+	// link was static and there is no shared C library.
+	return object_holding(stdout);
 }
 
 unsigned directory_of(const char *file, char *buffer, unsigned size)
@@ -79,5 +85,14 @@ unsigned GetSystemDirectoryA(char *buffer, unsigned size)
 {
 	const char *libc = loaded_c_library();
 
+	errno = 0; // nothing failed: there is no shared C library
 	return libc == nullptr ? 0 : directory_of(libc, buffer, size);
+}
+
+void print_failure(const char *what)
+{
+	if (errno != 0)
+		perror(what);
+	else if (fputs(what, stderr) != EOF)
+		(void)fputs("\n", stderr);
 }

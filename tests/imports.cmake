@@ -1,6 +1,8 @@
 # The program must run on a stock system: the libraries it imports, as
 # objdump lists them (DLLs of a PE file, NEEDED entries of an ELF file), must
-# be exactly EXPECTED, a comma-separated list in lower case.
+# be exactly EXPECTED, a comma-separated list in lower case, and, with
+# GUARD_IN_LOADER, the program's interpreter, which then holds the stack
+# protector's guard.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -15,6 +17,16 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT imports)
 string(REPLACE "," ";" expected "${EXPECTED}")
+if(GUARD_IN_LOADER)
+  execute_process(COMMAND ${READELF} -l ${PROGRAM} OUTPUT_VARIABLE headers
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT headers MATCHES "program interpreter: ([^]\n]+)]")
+    message(FATAL_ERROR "no interpreter in ${PROGRAM}")
+  endif()
+  get_filename_component(loader "${CMAKE_MATCH_1}" NAME)
+  list(APPEND expected "${loader}")
+  list(SORT expected)
+endif()
 if(NOT imports STREQUAL expected)
   message(FATAL_ERROR "imports: ${imports}, expected: ${expected}")
 endif()

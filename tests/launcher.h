@@ -21,6 +21,9 @@ enum class Sink {
 struct Launch {
 	std::vector<std::string> args;
 	std::optional<std::vector<std::string>> env; // "NAME=value"; unset: inherit
+	// "NAME=value" for the program itself but not its emulator, which may
+	// be a dynamically linked program of this machine's.
+	std::vector<std::string> target_env;
 	Sink out = Sink::pipe;
 	std::string file;
 	std::string cwd; // empty: inherit
@@ -45,7 +48,20 @@ extern const char *const line_end;
 // The system directory, found without the code under test.
 std::string expected_system_directory();
 
-// ELF platforms: the canonical path of the interpreter that program names.
+// ELF platforms: what an executable's headers say of it, read in the
+// class and byte order that the file itself declares.
+struct Elf {
+	int bits = 0;          // 32 or 64
+	bool big_endian = false;
+	unsigned machine = 0;  // e_machine
+	unsigned type = 0;     // e_type
+	bool dynamic = false;  // has a dynamic section
+	std::string interp;    // the interpreter it names, or ""
+};
+Elf read_elf(const std::string &program);
+
+// ELF platforms: the canonical path of the interpreter that program names,
+// as the program sees it.
 std::string interpreter(const std::string &program);
 
 // Whether this platform can give the program that kind of standard output.

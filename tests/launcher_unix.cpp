@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -69,13 +70,23 @@ std::vector<char *> pointers(const std::vector<std::string> &v)
 
 Outcome launch(const std::string &program, const Launch &how)
 {
-	std::vector<std::string> argv{program};
-	if (emulator[0] != '\0')
-		argv.insert(argv.begin(), emulator);
+	std::vector<std::string> argv;
+	for (const char *const *e = emulator; *e != nullptr; e++)
+		argv.emplace_back(*e);
+	std::vector<std::string> environment = how.env ? *how.env : current_environment();
+	for (const std::string &v : how.target_env) {
+		if (argv.empty()) {
+			environment.push_back(v);
+		} else { // qemu-user sets it for the program alone
+			argv.emplace_back("-E");
+			argv.push_back(v);
+		}
+	}
+	argv.push_back(program);
 	argv.insert(argv.end(), how.args.begin(), how.args.end());
 	std::vector<char *> args = pointers(argv);
-	std::vector<char *> env = how.env ? pointers(*how.env) : std::vector<char *>{};
-	char **envp = how.env ? env.data() : environ;
+	std::vector<char *> env = pointers(environment);
+	char **envp = env.data();
 
 	int out[2] = {-1, -1};
 	int err[2];
@@ -158,24 +169,53 @@ std::string sibling(const std::string &name)
 	return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-std::string interpreter(const std::string &program)
+Elf read_elf(const std::string &program)
 {
 	std::ifstream exe(program, std::ios::binary);
-	Elf64_Ehdr header{};
-	exe.read(reinterpret_cast<char *>(&header), sizeof header);
-	for (Elf64_Off i = 0; exe && i < header.e_phnum; i++) {
-		Elf64_Phdr ph{};
-		exe.seekg(static_cast<std::streamoff>(header.e_phoff + i * header.e_phentsize));
-		exe.read(reinterpret_cast<char *>(&ph), sizeof ph);
-		if (ph.p_type != PT_INTERP)
-			continue;
-		std::string path(ph.p_filesz, '\0');
-		exe.seekg(static_cast<std::streamoff>(ph.p_offset));
-		exe.read(path.data(), static_cast<std::streamsize>(path.size()));
-		path.resize(path.find('\0'));
-		return std::filesystem::canonical(path).string();
+	std::string image{std::istreambuf_iterator<char>(exe), {}};
+	if (image.size() < EI_NIDENT || image.compare(0, SELFMAG, ELFMAG) != 0)
+		throw std::runtime_error("not an ELF file: " + program);
+	Elf elf;
+	elf.bits = image[EI_CLASS] == ELFCLASS32 ? 32 : 64;
+	elf.big_endian = image[EI_DATA] == ELFDATA2MSB;
+	// An unsigned field of the file's width and byte order.
+	auto field = [&](uint64_t at, int bytes) -> uint64_t {
+		if (at + static_cast<uint64_t>(bytes) > image.size())
+			throw std::runtime_error("truncated ELF file: " + program);
+		uint64_t v = 0;
+		for (int i = 0; i < bytes; i++) {
+			int from = elf.big_endian ? i : bytes - 1 - i;
+			v = v << 8 | static_cast<unsigned char>(image[at + static_cast<uint64_t>(from)]);
+		}
+		return v;
+	};
+	const bool wide = elf.bits == 64;
+	const int word = wide ? 8 : 4;
+	elf.type = static_cast<unsigned>(field(16, 2));
+	elf.machine = static_cast<unsigned>(field(18, 2));
+	uint64_t phoff = field(wide ? 32 : 28, word);
+	uint64_t phentsize = field(wide ? 54 : 42, 2);
+	uint64_t phnum = field(wide ? 56 : 44, 2);
+	for (uint64_t i = 0; i < phnum; i++) {
+		uint64_t ph = phoff + i * phentsize;
+		uint64_t type = field(ph, 4);
+		// p_offset and p_filesz sit in different places in the two classes.
+		uint64_t offset = field(ph + (wide ? 8 : 4), word);
+		uint64_t size = field(ph + (wide ? 32 : 16), word);
+		if (type == PT_DYNAMIC)
+			elf.dynamic = true;
+		if (type == PT_INTERP && offset + size <= image.size())
+			elf.interp = std::string(image.c_str() + offset);
 	}
-	throw std::runtime_error("no interpreter in " + program);
+	return elf;
+}
+
+std::string interpreter(const std::string &program)
+{
+	std::string interp = read_elf(program).interp;
+	if (interp.empty())
+		throw std::runtime_error("no interpreter in " + program);
+	return std::filesystem::canonical(interp).string();
 }
 
 std::string expected_system_directory()
@@ -186,17 +226,22 @@ std::string expected_system_directory()
 		std::string libc = interpreter(sibling("sysdir"));
 		return libc.substr(0, libc.rfind('/'));
 	}
-	// The kernel names each mapped file by its canonical path.
+	// The kernel names each mapped file by its canonical path on this
+	// machine, where an emulator's root is a directory.
 	std::ifstream maps("/proc/self/maps");
 	std::string line;
+	const std::string root = emulated_root;
 	while (std::getline(maps, line)) {
 		size_t path = line.find('/');
 		if (path == std::string::npos)
 			continue;
 		std::string file = line.substr(path);
 		std::string base = file.substr(file.rfind('/') + 1);
-		if (base.rfind("libc.so", 0) == 0 || base.rfind("libc-", 0) == 0)
-			return file.substr(0, file.rfind('/'));
+		if (base.rfind("libc.so", 0) != 0 && base.rfind("libc-", 0) != 0)
+			continue;
+		if (!root.empty() && file.compare(0, root.size() + 1, root + "/") == 0)
+			file.erase(0, root.size());
+		return file.substr(0, file.rfind('/'));
 	}
 	throw std::runtime_error("no C library in /proc/self/maps");
 }

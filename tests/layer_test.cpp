@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,17 +80,32 @@ TEST_F(Tree, SymbolicLinksAndRelativePathsAreResolved)
 	EXPECT_EQ(std::string(buf), real);
 }
 
-TEST_F(Tree, MissingFileFails)
-{
-	char buf[260];
-	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0U);
-}
-
 TEST(Layer, FileInTheRootDirectory)
 {
 	char buf[260];
 	EXPECT_EQ(directory_of("/proc", buf, sizeof buf), 1U);
 	EXPECT_STREQ(buf, "/");
+}
+
+int in_the_program;
+
+// An address inside the program itself has no library to name: that is how
+// a static link shows, whatever name the loader gives the program.
+TEST(Layer, NoLibraryHoldsTheProgramsOwnData)
+{
+	EXPECT_EQ(object_holding(&in_the_program), nullptr);
+	EXPECT_EQ(object_holding(nullptr), nullptr);
+	const char *libc = object_holding(stdout);
+	ASSERT_NE(libc, nullptr);
+	EXPECT_EQ(std::string(libc).find("libc"), std::string(libc).rfind('/') + 1) << libc;
+}
+
+TEST_F(Tree, MissingFileSaysWhy)
+{
+	char buf[260];
+	errno = 0;
+	EXPECT_EQ(directory_of((base + "/gone/libc.so.6").c_str(), buf, sizeof buf), 0U);
+	EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Layer, ReportsTheRunningCLibrarysDirectory)

@@ -10,8 +10,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ Start with_library_in(const std::string &dir, const std::string &program)
 			  env.begin(), env.end(),
 			  [](const std::string &e) { return e.rfind("LD_LIBRARY_PATH=", 0) == 0; }),
 		  env.end());
-	env.push_back("LD_LIBRARY_PATH=" + dir);
+	s.how.target_env.push_back("LD_LIBRARY_PATH=" + dir);
 	return s;
 }
 
@@ -111,6 +112,20 @@ INSTANTIATE_TEST_SUITE_P(
 			Placement{"nopie_latin1", "sysdir-nopie", 0, "syst\xe8me"}),
 	[](const testing::TestParamInfo<Placement> &i) { return std::string(i.param.name); });
 
+// The loader can open a file through links whose canonical path is longer
+// than PATH_MAX, but realpath cannot resolve it: the reason is reported.
+TEST_F(Tree, UnresolvableLibraryPathIsReportedWithTheReason)
+{
+	std::string dir = dir_beyond_path_max();
+	place_c_library(dir);
+	Start s = with_library_in(dir, sibling("sysdir"));
+	Outcome o = launch(s.program, s.how);
+	EXPECT_EQ(o.out, "");
+	EXPECT_EQ(o.err, std::string("sysdir: cannot determine the system directory: ") +
+				 std::strerror(ENAMETOOLONG) + "\n");
+	EXPECT_EQ(o.status, 1);
+}
+
 TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
 {
 	std::string real = make_dir("real");
@@ -127,14 +142,43 @@ TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
 
 TEST(Linux, NonPositionIndependentBuildAgrees)
 {
-	std::ifstream exe(sibling("sysdir-nopie"), std::ios::binary);
-	Elf64_Ehdr header{};
-	exe.read(reinterpret_cast<char *>(&header), sizeof header);
-	ASSERT_EQ(header.e_type, ET_EXEC) << "the fixture is position-independent";
+	ASSERT_EQ(read_elf(sibling("sysdir-nopie")).type, ET_EXEC)
+		<< "the fixture is position-independent";
 
 	Outcome o = launch(sibling("sysdir-nopie"), Launch{});
 	EXPECT_EQ(o.out, expected_system_directory());
 	EXPECT_EQ(o.status, 0);
+}
+
+// The processor these tests were compiled for, as ELF names it.
+constexpr unsigned this_machine =
+#if defined(__x86_64__)
+	EM_X86_64;
+#elif defined(__i386__)
+	EM_386;
+#elif defined(__aarch64__)
+	EM_AARCH64;
+#elif defined(__arm__)
+	EM_ARM;
+#elif defined(__powerpc64__)
+	EM_PPC64;
+#elif defined(__s390x__)
+	EM_S390;
+#elif defined(__riscv)
+	EM_RISCV;
+#else
+#error "no ELF machine known for this processor"
+#endif
+
+TEST(Linux, CommandIsADynamicProgramOfTheTarget)
+{
+	Elf elf = read_elf(sibling("sysdir"));
+	EXPECT_EQ(elf.bits, static_cast<int>(8 * sizeof(void *)));
+	EXPECT_EQ(elf.big_endian, __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+	EXPECT_EQ(elf.machine, this_machine);
+	EXPECT_EQ(elf.type, static_cast<unsigned>(ET_DYN)) << "not position-independent";
+	EXPECT_TRUE(elf.dynamic);
+	EXPECT_NE(elf.interp, "");
 }
 
 TEST(Linux, ClosedPipeEndsItBySignalAsAnyFilter)

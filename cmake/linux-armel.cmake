@@ -1,0 +1,9 @@
+# 32-bit ARM Linux, EABI soft float (Debian armel), under qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR armv5tel)
+set(SYSDIR_PACKAGE_PROCESSOR armel)
+set(triple arm-linux-gnueabi)
+set(qemu arm)
+set(sysroot_name armel)
+set(sysroot_arch armel)
+set(sysroot_packages libc6 libstdc++6 libgcc-s1)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,0 +1,10 @@
+# 32-bit ARM Linux, hard float (Debian armhf, Raspberry Pi OS), under
+# qemu-arm.
+set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(SYSDIR_PACKAGE_PROCESSOR armhf)
+set(triple arm-linux-gnueabihf)
+set(qemu arm)
+set(sysroot_name armhf)
+set(sysroot_arch armhf)
+set(sysroot_packages libc6 libstdc++6 libgcc-s1)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -1,0 +1,46 @@
+# Cross build for Linux with Debian's cross compiler for ${triple}, for the
+# processor that the including file sets. The results run here under
+# qemu-${qemu} with -L, in a sysroot laid out as a Debian system of that
+# processor and made from Debian's own packages (make-sysroot): nothing is
+# installed beside the machine's own libraries, so no skew between the
+# versions the mirror carries for two architectures can break it.
+#
+# The including file sets: CMAKE_SYSTEM_PROCESSOR, triple, qemu,
+# sysroot_name, sysroot_arch and sysroot_packages (for make-sysroot), and
+# optionally sysroot_root (the part of the sysroot that qemu takes as /) and
+# SYSDIR_GUARD_IN_LOADER (the stack protector's guard is the loader's).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${triple}-gcc)
+set(CMAKE_CXX_COMPILER ${triple}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Shared by the build trees of one checkout, so that each sysroot is made
+# once; a release's fresh build trees reuse it.
+set(SYSDIR_SYSROOTS ${CMAKE_SOURCE_DIR}/build/sysroots CACHE PATH
+    "Where the emulated targets' sysroots are made and kept")
+set(SYSDIR_SYSROOT ${SYSDIR_SYSROOTS}/${sysroot_name})
+get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT in_try_compile)
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-sysroot ${SYSDIR_SYSROOT}
+                          ${sysroot_arch} ${sysroot_packages}
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(SYSDIR_EMULATED_ROOT ${SYSDIR_SYSROOT}${sysroot_root})
+# What the command must print there, from the sysroot's layout: merged /usr
+# with multiarch directories named as the cross compiler is.
+if(NOT SYSDIR_KNOWN_DIRECTORY)
+  set(SYSDIR_KNOWN_DIRECTORY /usr/lib/${triple})
+endif()
+
+find_program(QEMU_PROGRAM NAMES qemu-${qemu} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM} -L ${SYSDIR_EMULATED_ROOT})
+
+# dpkg's name for the processor, where Debian has packages for it.
+if(NOT sysroot_arch STREQUAL "all")
+  set(SYSDIR_DEBIAN_ARCH ${sysroot_arch})
+endif()

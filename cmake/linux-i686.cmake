@@ -1,0 +1,16 @@
+# 32-bit x86 Linux, glibc: a 32-bit process on this 64-bit machine. Debian's
+# cross compiler builds it; it runs natively against libc6:i386, which Wine's
+# 32-bit half needs too.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
+set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(SYSDIR_KNOWN_DIRECTORY /usr/lib/i386-linux-gnu)
+set(SYSDIR_DEBIAN_ARCH i386)

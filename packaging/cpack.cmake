@@ -1,0 +1,48 @@
+# Packages: a .zip on Windows; a .tar.gz on Linux, and a .deb wherever
+# Debian has the C library the command runs with.
+set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
+set(CPACK_PACKAGE_CONTACT "The sysdir developers <sysdir@users.noreply.invalid>")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+     "sysdir writes the path of the operating system's system directory to"
+     "standard output, with no line terminator, and exits with status 0; or,"
+     "when the directory cannot be determined or the output cannot be"
+     "written, it says so on standard error and exits with status 1."
+     "On Linux the system directory is the one holding the C library that the"
+     "process runs with, as the dynamic loader found it, in canonical form."
+     "Scripts capture it with dir=$(sysdir).")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake)
+if(NOT SYSDIR_PACKAGE_PROCESSOR)
+  set(SYSDIR_PACKAGE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
+endif()
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${SYSDIR_PACKAGE_PROCESSOR})
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR TGZ)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SYSDIR_PACKAGE_PROCESSOR})
+if(SYSDIR_LIBC)
+  string(APPEND CPACK_PACKAGE_FILE_NAME -${SYSDIR_LIBC})
+elseif(NOT CMAKE_CROSSCOMPILING OR SYSDIR_DEBIAN_ARCH)
+  list(APPEND CPACK_GENERATOR DEB)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+if(SYSDIR_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SYSDIR_DEBIAN_ARCH})
+endif()
+# The dependency on the C library comes from dpkg-shlibdeps, which
+# cpack-project.cmake runs; for a cross build, against the sysroot's C
+# library and the symbols file of its package.
+set(CPACK_SYSDIR_PROGRAM ${PROJECT_BINARY_DIR}/sysdir)
+set(CPACK_SYSDIR_SHLIBDEPS_ARGS)
+if(SYSDIR_SYSROOT)
+  set(CPACK_SYSDIR_SHLIBDEPS_ARGS -l${SYSDIR_SYSROOT}/usr/lib/${triple} -S${SYSDIR_SYSROOT})
+endif()
+include(CPack)
