@@ -6,10 +6,11 @@ void print_failure(const char *what)
 {
 	DWORD error = GetLastError();
 	char reason[512];
-	DWORD n = error == 0 ? 0
-			     : FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM |
-						      FORMAT_MESSAGE_IGNORE_INSERTS,
-					      nullptr, error, 0, reason, sizeof reason, nullptr);
+	DWORD n =
+		error == 0
+			? 0
+			: FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+					 nullptr, error, 0, reason, sizeof reason, nullptr);
 
 	// The system's texts end with a line break of their own.
 	while (n > 0 && (reason[n - 1] == '\r' || reason[n - 1] == '\n'))

@@ -51,18 +51,31 @@ std::string expected_system_directory();
 // ELF platforms: what an executable's headers say of it, read in the
 // class and byte order that the file itself declares.
 struct Elf {
-	int bits = 0;          // 32 or 64
+	int bits = 0; // 32 or 64
 	bool big_endian = false;
-	unsigned machine = 0;  // e_machine
-	unsigned type = 0;     // e_type
-	bool dynamic = false;  // has a dynamic section
-	std::string interp;    // the interpreter it names, or ""
+	unsigned machine = 0; // e_machine
+	unsigned type = 0;    // e_type
+	bool dynamic = false; // has a dynamic section
+	std::string interp;   // the interpreter it names, or ""
 };
 Elf read_elf(const std::string &program);
 
 // ELF platforms: the canonical path of the interpreter that program names,
 // as the program sees it.
 std::string interpreter(const std::string &program);
+
+// ELF platforms: the directory of the C library this process runs with,
+// as a program of this target sees it.
+std::string this_process_system_directory();
+
+// ELF platforms: the C library this process runs with, by its canonical
+// path on this machine (under the emulator's root, if it has one).
+std::string mapped_c_library();
+
+// ELF platforms: where a file that a program of this target sees at path
+// lies on this machine. Some emulators do not redirect every system call
+// to their root, so the tests read and copy files by this path.
+std::string on_this_machine(const std::string &path);
 
 // Whether this platform can give the program that kind of standard output.
 bool available(Sink sink);

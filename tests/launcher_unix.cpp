@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <cstdint>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -185,7 +185,8 @@ Elf read_elf(const std::string &program)
 		uint64_t v = 0;
 		for (int i = 0; i < bytes; i++) {
 			int from = elf.big_endian ? i : bytes - 1 - i;
-			v = v << 8 | static_cast<unsigned char>(image[at + static_cast<uint64_t>(from)]);
+			v = v << 8 |
+			    static_cast<unsigned char>(image[at + static_cast<uint64_t>(from)]);
 		}
 		return v;
 	};
@@ -226,24 +227,39 @@ std::string expected_system_directory()
 		std::string libc = interpreter(sibling("sysdir"));
 		return libc.substr(0, libc.rfind('/'));
 	}
+	return this_process_system_directory();
+}
+
+std::string this_process_system_directory()
+{
+	std::string file = mapped_c_library();
+	const std::string root = emulated_root;
+	if (!root.empty() && file.compare(0, root.size() + 1, root + "/") == 0)
+		file.erase(0, root.size());
+	return file.substr(0, file.rfind('/'));
+}
+
+std::string mapped_c_library()
+{
 	// The kernel names each mapped file by its canonical path on this
 	// machine, where an emulator's root is a directory.
 	std::ifstream maps("/proc/self/maps");
 	std::string line;
-	const std::string root = emulated_root;
 	while (std::getline(maps, line)) {
 		size_t path = line.find('/');
 		if (path == std::string::npos)
 			continue;
 		std::string file = line.substr(path);
 		std::string base = file.substr(file.rfind('/') + 1);
-		if (base.rfind("libc.so", 0) != 0 && base.rfind("libc-", 0) != 0)
-			continue;
-		if (!root.empty() && file.compare(0, root.size() + 1, root + "/") == 0)
-			file.erase(0, root.size());
-		return file.substr(0, file.rfind('/'));
+		if (base.rfind("libc.so", 0) == 0 || base.rfind("libc-", 0) == 0)
+			return file;
 	}
 	throw std::runtime_error("no C library in /proc/self/maps");
+}
+
+std::string on_this_machine(const std::string &path)
+{
+	return path[0] == '/' ? emulated_root + path : path;
 }
 
 bool available(Sink sink)

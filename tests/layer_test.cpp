@@ -110,7 +110,7 @@ TEST_F(Tree, MissingFileSaysWhy)
 
 TEST(Layer, ReportsTheRunningCLibrarysDirectory)
 {
-	std::string want = expected_system_directory();
+	std::string want = this_process_system_directory();
 	unsigned len = static_cast<unsigned>(want.size());
 	char buf[300];
 

@@ -13,20 +13,17 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The file of the command's C library, by its path on this machine.
 std::string c_library_file()
 {
 	if (libc_is_loader)
-		return interpreter(sibling("sysdir"));
-	std::string file = expected_system_directory() + "/libc.so.6";
-	if (!fs::exists(file))
-		throw std::runtime_error("no " + file);
-	return file;
+		return on_this_machine(interpreter(sibling("sysdir")));
+	return mapped_c_library();
 }
 
 std::string library_name()
@@ -121,8 +118,9 @@ TEST_F(Tree, UnresolvableLibraryPathIsReportedWithTheReason)
 	Start s = with_library_in(dir, sibling("sysdir"));
 	Outcome o = launch(s.program, s.how);
 	EXPECT_EQ(o.out, "");
-	EXPECT_EQ(o.err, std::string("sysdir: cannot determine the system directory: ") +
-				 std::strerror(ENAMETOOLONG) + "\n");
+	// musl words the reason its own way.
+	std::string reason = libc_is_loader ? "Filename too long" : std::strerror(ENAMETOOLONG);
+	EXPECT_EQ(o.err, "sysdir: cannot determine the system directory: " + reason + "\n");
 	EXPECT_EQ(o.status, 1);
 }
 
