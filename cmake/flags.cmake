@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Warnings, hardening and sanitizers: sysdir_flags for every program here,
 # sysdir_libc for what the command's own programs are linked against, and
 # sysdir_program for both.

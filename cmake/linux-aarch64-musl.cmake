@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # arm64 Linux with musl's C library, as Alpine runs it, under qemu-aarch64.
 # The tests are arm64 glibc programs: the sysroot holds both C libraries,
 # and musl's headers and static libraries to build against.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # arm64 Linux, glibc, under qemu-aarch64.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(triple aarch64-linux-gnu)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 32-bit ARM Linux, EABI soft float (Debian armel), under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv5tel)
 set(SYSDIR_PACKAGE_PROCESSOR armel)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 32-bit ARM Linux, hard float (Debian armhf, Raspberry Pi OS), under
 # qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Cross build for Linux with Debian's cross compiler for ${triple}, for the
 # processor that the including file sets. The results run here under
 # qemu-${qemu} with -L, in a sysroot laid out as a Debian system of that

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 32-bit x86 Linux, glibc: a 32-bit process on this 64-bit machine. Debian's
 # cross compiler builds it; it runs natively against libc6:i386, which Wine's
 # 32-bit half needs too.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 64-bit RISC-V Linux, under qemu-riscv64. Debian 12 has no riscv64
 # packages: the sysroot is the cross toolchain's own C library, whose files
 # lie under usr/riscv64-linux-gnu, with no multiarch directory; that part is

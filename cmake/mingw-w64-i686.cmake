@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 32-bit Windows: Debian's wine runs these with wine32.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(wine_names wine)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # 64-bit Windows.
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(wine_names wine64 wine)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Cross build for Windows with Debian's MinGW-w64, for the processor that
 # the including file sets; the results run here under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,4 +1,10 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Read by CPack once for each generator.
+if(CPACK_GENERATOR STREQUAL "RPM")
+  set(CPACK_CUSTOM_INSTALL_VARIABLES SYSDIR_RPM_LAYOUT=ON)
+endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_CUSTOM_INSTALL_VARIABLES SYSDIR_DEBIAN_LAYOUT=ON)
   # dpkg-shlibdeps as debhelper runs it, in a directory with a control file

@@ -1,7 +1,10 @@
-# Packages: a .zip on Windows; a .tar.gz on Linux, and a .deb wherever
-# Debian has the C library the command runs with.
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
+# Packages: a .zip on Windows; a .tar.gz on Linux, a .deb wherever Debian
+# has the C library the command runs with, and an RPM for the processors
+# that RPM distributions ship with glibc.
 set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
-set(CPACK_PACKAGE_CONTACT "The sysdir developers <sysdir@users.noreply.invalid>")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -28,8 +31,13 @@ set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SYSDIR_PACKAGE_PROCESSOR})
 if(SYSDIR_LIBC)
   string(APPEND CPACK_PACKAGE_FILE_NAME -${SYSDIR_LIBC})
-elseif(NOT CMAKE_CROSSCOMPILING OR SYSDIR_DEBIAN_ARCH)
-  list(APPEND CPACK_GENERATOR DEB)
+else()
+  if(NOT CMAKE_CROSSCOMPILING OR SYSDIR_DEBIAN_ARCH)
+    list(APPEND CPACK_GENERATOR DEB)
+  endif()
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|aarch64|ppc64le|s390x)$")
+    list(APPEND CPACK_GENERATOR RPM)
+  endif()
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -45,4 +53,28 @@ set(CPACK_SYSDIR_SHLIBDEPS_ARGS)
 if(SYSDIR_SYSROOT)
   set(CPACK_SYSDIR_SHLIBDEPS_ARGS -l${SYSDIR_SYSROOT}/usr/lib/${triple} -S${SYSDIR_SYSROOT})
 endif()
+
+set(CPACK_RPM_PACKAGE_LICENSE ISC)
+set(CPACK_RPM_PACKAGE_SUMMARY "Prints the path of the system directory")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
+set(CPACK_RPM_COMPRESSION_TYPE gzip)
+# The system owns the directories; the files are the package's.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1
+    /usr/share/licenses)
+set(CPACK_RPM_USER_FILELIST "%doc /usr/share/doc/sysdir/README.md"
+    "%license /usr/share/licenses/sysdir/LICENSE")
+# Every time stamp and the build host come from the commit, not from this
+# machine; the payload is compressed by one thread, the same way each time.
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+       "%define packager ${CPACK_PACKAGE_CONTACT}"
+       "%define _buildhost sysdir.invalid"
+       "%define use_source_date_epoch_as_buildtime 1"
+       "%define clamp_mtime_to_source_date_epoch 1"
+       "%define _build_id_links none")
 include(CPack)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
 # architectures, the packages it makes and the Debian packages it needs.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 #ifndef SYSDIR_SYSTEM_DIRECTORY_H
 #define SYSDIR_SYSTEM_DIRECTORY_H
 

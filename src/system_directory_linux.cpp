@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 #include <errno.h>
 #include <limits.h>
 #include <link.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 // The command as its callers see it: a separate process, its exact output,
 // its standard error and its exit status.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # The program must run on a stock system: the libraries it imports, as
 # objdump lists them (DLLs of a PE file, NEEDED entries of an ELF file), must
 # be exactly EXPECTED, a comma-separated list in lower case, and, with

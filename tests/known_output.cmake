@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
 # Under an emulator the system directory is a known constant: the whole
 # output must be exactly it.
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} OUTPUT_VARIABLE out

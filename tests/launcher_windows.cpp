@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 #include "launcher.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 // The Linux layer in this process, under the contract of
 // GetSystemDirectoryA, against directories that the tests make.
 

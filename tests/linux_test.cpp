@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 // The whole program on Linux, linked each way an executable can be, and run
 // with a copy of its C library placed where the test chooses.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The sysdir developers
+// SPDX-License-Identifier: ISC
+
 // What sysdir.exe says of itself, read back through the platform: its
 // version resource, its manifest, and the header flags that turn on ASLR
 // and DEP.

@@ -1,0 +1,86 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
+# Reads NEWS.md, the one source of the release notes, and makes of it what
+# the packages and the manual page need:
+#   SYSDIR_NEWS_DATE   the date of this version's entry (of the newest
+#                      entry, with a warning, when it has none), as the
+#                      manual page writes it: "December 20, 2026"
+#   changelog          Debian's changelog, every entry, in the build tree
+#   rpm-changelog      the same for the RPM's %changelog
+set(months January February March April May June July August September October November
+    December)
+set(days Sun Mon Tue Wed Thu Fri Sat)
+
+# The day of the week of a date, by Sakamoto's method: 0 is Sunday.
+function(sysdir_weekday year month day out)
+  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR m "${month} - 1")
+  list(GET offsets ${m} t)
+  if(month LESS 3)
+    math(EXPR year "${year} - 1")
+  endif()
+  math(EXPR w "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${t} + ${day}) % 7")
+  set(${out} ${w} PARENT_SCOPE)
+endfunction()
+
+file(READ ${PROJECT_SOURCE_DIR}/NEWS.md news)
+# Lines as list items: semicolons would split them.
+string(REPLACE ";" "@SEMI@" news "${news}")
+string(REPLACE "\n" ";" lines "${news}")
+
+set(contact "${CPACK_PACKAGE_CONTACT}")
+set(deb "")
+set(rpm "")
+set(entry "")
+set(SYSDIR_NEWS_DATE "")
+set(newest_date "")
+macro(sysdir_close_entry)
+  if(entry)
+    string(APPEND deb "\n -- ${contact}  ${deb_date}\n\n")
+    string(APPEND rpm "\n")
+  endif()
+endmacro()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    sysdir_close_entry()
+    set(entry ${CMAKE_MATCH_1})
+    set(y ${CMAKE_MATCH_2})
+    math(EXPR mo "${CMAKE_MATCH_3} + 0")
+    math(EXPR d "${CMAKE_MATCH_4} + 0")
+    sysdir_weekday(${y} ${mo} ${d} w)
+    list(GET days ${w} day)
+    math(EXPR i "${mo} - 1")
+    list(GET months ${i} month)
+    string(SUBSTRING ${month} 0 3 mon)
+    set(date "${month} ${d}, ${y}")
+    if(NOT newest_date)
+      set(newest_date "${date}")
+    endif()
+    if(entry STREQUAL PROJECT_VERSION)
+      set(SYSDIR_NEWS_DATE "${date}")
+    endif()
+    set(deb_date "${day}, ${CMAKE_MATCH_4} ${mon} ${y} 00:00:00 +0000")
+    string(APPEND deb "sysdir (${entry}) unstable; urgency=medium\n\n")
+    string(APPEND rpm "* ${day} ${mon} ${CMAKE_MATCH_4} ${y} ${contact} - ${entry}-1\n")
+  elseif(line MATCHES "^## ")
+    message(FATAL_ERROR "NEWS.md: not a heading of the form ## VERSION (YYYY-MM-DD): ${line}")
+  elseif(entry AND line MATCHES "^- (.*)")
+    string(APPEND deb "  * ${CMAKE_MATCH_1}\n")
+    string(APPEND rpm "- ${CMAKE_MATCH_1}\n")
+  elseif(entry AND line MATCHES "^  (.*)")
+    string(APPEND deb "    ${CMAKE_MATCH_1}\n")
+    string(APPEND rpm "  ${CMAKE_MATCH_1}\n")
+  endif()
+endforeach()
+sysdir_close_entry()
+if(NOT SYSDIR_NEWS_DATE)
+  message(WARNING "NEWS.md has no entry for ${PROJECT_VERSION}")
+  set(SYSDIR_NEWS_DATE "${newest_date}")
+endif()
+string(REPLACE "@SEMI@" ";" deb "${deb}")
+string(REPLACE "@SEMI@" ";" rpm "${rpm}")
+string(STRIP "${deb}" deb)
+string(STRIP "${rpm}" rpm)
+file(WRITE ${PROJECT_BINARY_DIR}/changelog "${deb}\n")
+file(WRITE ${PROJECT_BINARY_DIR}/rpm-changelog "${rpm}\n")
