@@ -49,7 +49,7 @@ DWORD WINAPI read_all(LPVOID data)
 	Reader *r = static_cast<Reader *>(data);
 	char buf[4096];
 	DWORD n;
-	while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) && n > 0)
+	while (ReadFile(r->pipe, buf, sizeof buf, &n, nullptr) != 0 && n > 0)
 		r->text.append(buf, n);
 	return 0;
 }
@@ -57,7 +57,7 @@ DWORD WINAPI read_all(LPVOID data)
 void make_pipe(HANDLE &read, HANDLE &write)
 {
 	SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-	if (!CreatePipe(&read, &write, &sa, 0))
+	if (CreatePipe(&read, &write, &sa, 0) == 0)
 		fail("CreatePipe");
 	SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
 }
@@ -87,7 +87,10 @@ Outcome launch(const std::string &program, const Launch &how)
 		block.append(2, '\0');
 	}
 
-	HANDLE out_read = nullptr, out = nullptr, err_read, err;
+	HANDLE out_read = nullptr;
+	HANDLE out = nullptr;
+	HANDLE err_read;
+	HANDLE err;
 	switch (how.out) {
 	case Sink::pipe:
 		make_pipe(out_read, out);
@@ -119,13 +122,13 @@ Outcome launch(const std::string &program, const Launch &how)
 	si.hStdOutput = out;
 	si.hStdError = err;
 	PROCESS_INFORMATION pi;
-	BOOL started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0,
-				      how.env ? &block[0] : nullptr,
+	BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+				      how.env ? block.data() : nullptr,
 				      how.cwd.empty() ? nullptr : how.cwd.c_str(), &si, &pi);
 	if (out != nullptr)
 		CloseHandle(out);
 	CloseHandle(err);
-	if (!started)
+	if (started == 0)
 		fail("CreateProcess");
 	CloseHandle(pi.hThread);
 
@@ -147,7 +150,7 @@ Outcome launch(const std::string &program, const Launch &how)
 	o.err = readers[1].text;
 	DWORD code;
 	WaitForSingleObject(pi.hProcess, INFINITE);
-	if (GetExitCodeProcess(pi.hProcess, &code))
+	if (GetExitCodeProcess(pi.hProcess, &code) != 0)
 		o.status = static_cast<int>(code);
 	CloseHandle(pi.hProcess);
 	return o;

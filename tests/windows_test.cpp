@@ -43,8 +43,8 @@ protected:
 		std::string key = "\\StringFileInfo\\040904B0\\" + name;
 		char *value = nullptr;
 		UINT length = 0;
-		if (!VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void **>(&value),
-				    &length) ||
+		if (VerQueryValueA(block.data(), key.c_str(), reinterpret_cast<void **>(&value),
+				   &length) == 0 ||
 		    length == 0)
 			return "(none)";
 		return std::string(value, length - 1); // less the terminator
@@ -67,7 +67,8 @@ TEST_F(VersionInfo, FixedVersionIsTheBuilds)
 	EXPECT_EQ(file, version);
 	EXPECT_EQ(product, version);
 	EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0U);
-	EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+	constexpr DWORD application = 1; // VFT_APP, which winver.h spells 1L
+	EXPECT_EQ(fixed->dwFileType, application);
 }
 
 TEST_F(VersionInfo, TextsNameTheProgram)
