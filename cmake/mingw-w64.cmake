@@ -21,7 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Wine gets a prefix of its own in the build tree, never the user's, which
 # may be missing or made before 32-bit support was installed; its first use
 # creates it.
-find_program(WINE_PROGRAM NAMES ${wine_names} REQUIRED)
+# Debian keeps wine64 out of PATH; its wine starts 64-bit programs through
+# the 32-bit loader, which cannot always start them.
+find_program(WINE_PROGRAM NAMES ${wine_names} PATHS /usr/lib/wine REQUIRED)
 find_program(ENV_PROGRAM env REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
     WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})

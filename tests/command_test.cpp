@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -127,8 +128,14 @@ TEST(Command, FileHoldsOnlyThePathsBytes)
 
 TEST(Command, OnATerminalThePathStandsAlone)
 {
-	if (!available(Sink::terminal))
+	if (!available(Sink::terminal)) {
+		// Where the build gives the tests a terminal of their own, its
+		// absence is a failure.
+		const char *required = std::getenv("SYSDIR_TEST_TERMINAL");
+		if (required != nullptr && std::string(required) == "required")
+			FAIL() << "no terminal, though one was to be given";
 		GTEST_SKIP() << "no terminal here";
+	}
 	Launch how;
 	how.out = Sink::terminal;
 	Outcome o = launch(program(), how);

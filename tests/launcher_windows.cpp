@@ -69,6 +69,38 @@ HANDLE open_for_child(const char *path, DWORD disposition)
 			   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// This process's console screen buffer, for a child to inherit.
+HANDLE open_console()
+{
+	SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+	return CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+			   FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+}
+
+// What was written to the console from one cursor position to another, a
+// line break where the cursor went on to the next line.
+std::string console_text(HANDLE console, COORD from, COORD to, SHORT width)
+{
+	std::string text;
+	for (SHORT y = from.Y; y <= to.Y; y++) {
+		SHORT x = y == from.Y ? from.X : 0;
+		SHORT end = y == to.Y ? to.X : width;
+		std::string row(static_cast<size_t>(end - x), ' ');
+		DWORD n = 0;
+		if (!row.empty() &&
+		    ReadConsoleOutputCharacterA(console, row.data(), static_cast<DWORD>(row.size()),
+						COORD{x, y}, &n) == 0)
+			fail("ReadConsoleOutputCharacter");
+		row.resize(n);
+		if (y != to.Y) {
+			row.erase(row.find_last_not_of(' ') + 1);
+			row += '\n';
+		}
+		text += row;
+	}
+	return text;
+}
+
 // Wine shows the Unix root as drive Z:.
 const char full_device[] = "Z:\\dev\\full";
 
@@ -101,7 +133,8 @@ Outcome launch(const std::string &program, const Launch &how)
 		out_read = nullptr;
 		break;
 	case Sink::terminal:
-		throw std::runtime_error("no terminal to give a child here");
+		out = open_console();
+		break;
 	case Sink::file:
 		out = open_for_child(how.file.c_str(), CREATE_ALWAYS);
 		break;
@@ -125,7 +158,10 @@ Outcome launch(const std::string &program, const Launch &how)
 	BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
 				      how.env ? block.data() : nullptr,
 				      how.cwd.empty() ? nullptr : how.cwd.c_str(), &si, &pi);
-	if (out != nullptr)
+	CONSOLE_SCREEN_BUFFER_INFO before = {};
+	if (how.out == Sink::terminal && GetConsoleScreenBufferInfo(out, &before) == 0)
+		fail("GetConsoleScreenBufferInfo");
+	if (out != nullptr && how.out != Sink::terminal)
 		CloseHandle(out);
 	CloseHandle(err);
 	if (started == 0)
@@ -150,6 +186,14 @@ Outcome launch(const std::string &program, const Launch &how)
 	o.err = readers[1].text;
 	DWORD code;
 	WaitForSingleObject(pi.hProcess, INFINITE);
+	if (how.out == Sink::terminal) {
+		CONSOLE_SCREEN_BUFFER_INFO after = {};
+		if (GetConsoleScreenBufferInfo(out, &after) == 0)
+			fail("GetConsoleScreenBufferInfo");
+		o.out = console_text(out, before.dwCursorPosition, after.dwCursorPosition,
+				     after.dwSize.X);
+		CloseHandle(out);
+	}
 	if (GetExitCodeProcess(pi.hProcess, &code) != 0)
 		o.status = static_cast<int>(code);
 	CloseHandle(pi.hProcess);
@@ -177,8 +221,16 @@ std::string expected_system_directory()
 
 bool available(Sink sink)
 {
-	if (sink == Sink::terminal)
-		return false;
+	if (sink == Sink::terminal) {
+		// Wine gives a program a real console when it is started in a
+		// terminal; ctest starts it in none.
+		HANDLE console = open_console();
+		DWORD mode = 0;
+		bool real = console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) != 0;
+		if (console != INVALID_HANDLE_VALUE)
+			CloseHandle(console);
+		return real;
+	}
 	if (sink != Sink::full)
 		return true;
 	HANDLE h = open_for_child(full_device, OPEN_EXISTING);
