@@ -12,8 +12,8 @@
 #else
 // Fills buffer with the terminated path and returns its length; if the path
 // and its terminator do not fit in size bytes, returns the size they need and
-// leaves buffer untouched; returns 0 on failure, with errno saying why, or 0
-// where nothing failed but there is no such directory.
+// leaves buffer untouched; returns 0 on failure, which print_failure then
+// reports.
 unsigned GetSystemDirectoryA(char *buffer, unsigned size);
 #endif
 

@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The sysdir developers
 // SPDX-License-Identifier: ISC
 
-#include <errno.h>
 #include <limits.h>
 #include <link.h>
 #include <stdio.h>
@@ -84,18 +83,37 @@ unsigned directory_of(const char *file, char *buffer, unsigned size)
 	return static_cast<unsigned>(len);
 }
 
+namespace {
+
+// Whether the last failure was realpath's, whose errno then says why.
+bool unresolved;
+
+} // namespace
+
 unsigned GetSystemDirectoryA(char *buffer, unsigned size)
 {
 	const char *libc = loaded_c_library();
 
-	errno = 0; // nothing failed: there is no shared C library
-	return libc == nullptr ? 0 : directory_of(libc, buffer, size);
+	if (libc == nullptr)
+		return 0; // nothing failed: there is no shared C library
+	unsigned n = directory_of(libc, buffer, size);
+	unresolved = n == 0;
+	return n;
 }
 
 void print_failure(const char *what)
 {
-	if (errno != 0)
+	if (unresolved) {
 		perror(what);
-	else if (fputs(what, stderr) != EOF)
-		(void)fputs("\n", stderr);
+		return;
+	}
+	// One fwrite of the line, which the command imports already: fputs
+	// and a separate line feed would cost two more imports at start-up.
+	char line[256];
+	size_t n = 0;
+	volatile char *out = line;
+	for (; what[n] != '\0' && n < sizeof line - 1; n++)
+		out[n] = what[n];
+	line[n++] = '\n';
+	(void)fwrite(line, 1, n, stderr);
 }
