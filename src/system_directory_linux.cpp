@@ -112,7 +112,7 @@ void print_failure(const char *what)
 	char line[256];
 	size_t n = 0;
 	volatile char *out = line;
-	for (; what[n] != '\0' && n < sizeof line - 1; n++)
+	for (; n < sizeof line - 1 && what[n] != '\0'; n++)
 		out[n] = what[n];
 	line[n++] = '\n';
 	(void)fwrite(line, 1, n, stderr);

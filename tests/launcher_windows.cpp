@@ -83,7 +83,9 @@ std::string console_text(HANDLE console, COORD from, COORD to, SHORT width)
 {
 	std::string text;
 	for (SHORT y = from.Y; y <= to.Y; y++) {
-		SHORT x = y == from.Y ? from.X : 0;
+		SHORT x = from.X;
+		if (y != from.Y)
+			x = 0;
 		SHORT end = y == to.Y ? to.X : width;
 		std::string row(static_cast<size_t>(end - x), ' ');
 		DWORD n = 0;

@@ -64,7 +64,7 @@ protected:
 			deep += '/' + std::string(200, 'd');
 		for (int level = 0; level < 3; level++) {
 			chain.push_back(reach);
-			std::filesystem::create_directories(reach + "/" + deep);
+			std::filesystem::create_directories(std::filesystem::path(reach) / deep);
 			std::filesystem::create_directory_symlink(deep, reach + "/l");
 			reach += "/l";
 		}
