@@ -74,20 +74,20 @@ if(SYSDIR_LIBC STREQUAL "musl")
             PATHS ${SYSDIR_LIBC_ROOT}/usr/lib/${CMAKE_SYSTEM_PROCESSOR}-linux-musl
                   ${SYSDIR_LIBC_ROOT}/usr/lib/musl/lib ${SYSDIR_LIBC_ROOT}/usr/local/musl/lib
             NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-  set(specs ${SYSDIR_MUSL_GCC_FILE})
+  set(driver_file ${SYSDIR_MUSL_GCC_FILE})
   if(SYSDIR_LIBC_ROOT)
     # The driver file names musl's headers and libraries by absolute path;
     # the loader's path stays as the target's system has it.
-    file(READ ${specs} text)
+    file(READ ${driver_file} text)
     string(REPLACE " /usr/" " ${SYSDIR_LIBC_ROOT}/usr/" text "${text}")
     string(REPLACE "-L/usr/" "-L${SYSDIR_LIBC_ROOT}/usr/" text "${text}")
-    set(specs ${PROJECT_BINARY_DIR}/musl-gcc.specs)
-    file(WRITE ${specs} "${text}")
+    set(driver_file ${PROJECT_BINARY_DIR}/musl-gcc-driver)
+    file(WRITE ${driver_file} "${text}")
   endif()
   # The command uses nothing of the C++ runtime, so g++ can build it with
   # musl's headers and link it with musl's libc alone.
-  target_compile_options(sysdir_libc INTERFACE -specs=${specs} -nostdinc++)
-  target_link_options(sysdir_libc INTERFACE -specs=${specs} -nodefaultlibs)
+  target_compile_options(sysdir_libc INTERFACE -specs=${driver_file} -nostdinc++)
+  target_link_options(sysdir_libc INTERFACE -specs=${driver_file} -nodefaultlibs)
   target_link_libraries(sysdir_libc INTERFACE c gcc)
 elseif(SYSDIR_LIBC)
   message(FATAL_ERROR "SYSDIR_LIBC: unknown C library ${SYSDIR_LIBC}")

@@ -5,8 +5,6 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(triple aarch64-linux-gnu)
 set(qemu aarch64)
-set(sysroot_name arm64)
 set(sysroot_arch arm64)
-set(sysroot_packages libc6 libstdc++6 libgcc-s1)
 set(SYSDIR_GUARD_IN_LOADER ON)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -8,19 +8,21 @@
 # installed beside the machine's own libraries, so no skew between the
 # versions the mirror carries for two architectures can break it.
 #
-# The including file sets: CMAKE_SYSTEM_PROCESSOR, triple, qemu,
-# sysroot_name, sysroot_arch and sysroot_packages (for make-sysroot), and
-# optionally sysroot_root (the part of the sysroot that qemu takes as /) and
-# SYSDIR_GUARD_IN_LOADER (the stack protector's guard is the loader's).
+# The including file sets: CMAKE_SYSTEM_PROCESSOR, triple, qemu and
+# sysroot_arch (Debian's name for the processor, or "all" for packages named
+# in full); optionally sysroot_packages (the sysroot's packages, by default
+# the C library and the C++ runtime the tests need), sysroot_name (by
+# default sysroot_arch), sysroot_root (the part of the sysroot that qemu
+# takes as /) and SYSDIR_GUARD_IN_LOADER (the stack protector's guard is the
+# loader's).
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
+if(NOT sysroot_packages)
+  set(sysroot_packages libc6 libstdc++6 libgcc-s1)
+endif()
+if(NOT sysroot_name)
+  set(sysroot_name ${sysroot_arch})
+endif()
 
 # Shared by the build trees of one checkout, so that each sysroot is made
 # once; a release's fresh build trees reuse it.

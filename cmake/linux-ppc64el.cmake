@@ -5,7 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(triple powerpc64le-linux-gnu)
 set(qemu ppc64le)
-set(sysroot_name ppc64el)
 set(sysroot_arch ppc64el)
-set(sysroot_packages libc6 libstdc++6 libgcc-s1)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -5,7 +5,5 @@
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(triple s390x-linux-gnu)
 set(qemu s390x)
-set(sysroot_name s390x)
 set(sysroot_arch s390x)
-set(sysroot_packages libc6 libstdc++6 libgcc-s1)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

@@ -8,15 +8,9 @@ set(triple ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
 
 # The posix thread model: GoogleTest needs std::mutex, which the win32 model
 # of this GCC lacks.
-set(CMAKE_C_COMPILER ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(compiler_suffix -posix)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 set(CMAKE_RC_COMPILER ${triple}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Wine gets a prefix of its own in the build tree, never the user's, which
 # may be missing or made before 32-bit support was installed; its first use
