@@ -5,6 +5,20 @@
 
 #include "system_directory.h"
 
+// Closes stream, as gnulib's close_stream judges it: a buffered write fails
+// only once the bytes leave the buffer, and some errors (NFS write-back, a
+// disk quota) show only at the close. 0: all that was written arrived; EOF:
+// the close failed, and errno says why; 1: only the stream's error flag
+// told of a failure, and there is no reason to give.
+static int close_stream(FILE *stream)
+{
+	bool failed = ferror(stream) != 0;
+
+	if (fclose(stream) == EOF)
+		return EOF;
+	return failed ? 1 : 0;
+}
+
 int main(int /*argc*/, char ** /*argv*/, char ** /*envp*/)
 {
 	char path[260]; // MAX_PATH
@@ -18,13 +32,10 @@ int main(int /*argc*/, char ** /*argv*/, char ** /*envp*/)
 		(void)fputs("sysdir: system directory path is longer than 259 bytes\n", stderr);
 		return 1;
 	}
-	// A buffered write fails only once the bytes leave the buffer, some
-	// runtimes report it only in the error flag, and some errors (NFS
-	// write-back, a disk quota) show only when the file is closed.
-	if (printf("%s", path) < 0 || fflush(stdout) == EOF || ferror(stdout) != 0 ||
-	    fclose(stdout) == EOF) {
+	int closed = printf("%s", path) < 0 ? EOF : close_stream(stdout);
+	if (closed == EOF)
 		perror("sysdir: write error");
-		return 1;
-	}
-	return 0;
+	else if (closed != 0)
+		(void)fputs("sysdir: write error\n", stderr);
+	return closed == 0 ? 0 : 1;
 }

@@ -35,6 +35,9 @@ int find_object(struct dl_phdr_info *info, size_t /*size*/, void *data)
 	return 0;
 }
 
+// Whether the last call failed in realpath, whose errno then says why.
+bool unresolved;
+
 } // namespace
 
 const char *object_holding(const void *address)
@@ -63,57 +66,39 @@ unsigned directory_of(const char *file, char *buffer, unsigned size)
 
 	if (realpath(file, path) == nullptr)
 		return 0;
-	// Plain loops: with immediate binding every function imported costs a
-	// symbol lookup at start-up, worth more than the search and the copy.
+	// Loops rather than library calls: with immediate binding each function
+	// the command imports costs a symbol lookup at start-up, about as much
+	// as these loops.
 	size_t len = 0;
 	for (size_t i = 1; path[i] != '\0'; i++)
 		if (path[i] == '/')
 			len = i;
 	if (len == 0)
 		len = 1; // the root directory keeps its slash
-
 	if (len + 1 > size)
 		return static_cast<unsigned>(len + 1);
-	// Through volatile, or the compiler turns the loop back into memcpy,
-	// an indirect function whose resolver runs at start-up.
-	volatile char *out = buffer;
-	for (size_t i = 0; i < len; i++)
-		out[i] = path[i];
-	buffer[len] = '\0';
+	path[len] = '\0';
+	char *out = buffer;
+	for (const char *in = path; *in != '\0'; in++)
+		*out++ = *in;
+	*out = '\0';
 	return static_cast<unsigned>(len);
 }
-
-namespace {
-
-// Whether the last failure was realpath's, whose errno then says why.
-bool unresolved;
-
-} // namespace
 
 unsigned GetSystemDirectoryA(char *buffer, unsigned size)
 {
 	const char *libc = loaded_c_library();
+	unsigned n = libc != nullptr ? directory_of(libc, buffer, size) : 0;
 
-	if (libc == nullptr)
-		return 0; // nothing failed: there is no shared C library
-	unsigned n = directory_of(libc, buffer, size);
-	unresolved = n == 0;
+	// No shared C library is a failure without a reason.
+	unresolved = libc != nullptr && n == 0;
 	return n;
 }
 
 void print_failure(const char *what)
 {
-	if (unresolved) {
+	if (unresolved)
 		perror(what);
-		return;
-	}
-	// One fwrite of the line, which the command imports already: fputs
-	// and a separate line feed would cost two more imports at start-up.
-	char line[256];
-	size_t n = 0;
-	volatile char *out = line;
-	for (; n < sizeof line - 1 && what[n] != '\0'; n++)
-		out[n] = what[n];
-	line[n++] = '\n';
-	(void)fwrite(line, 1, n, stderr);
+	else
+		(void)fprintf(stderr, "%s\n", what);
 }

@@ -4,17 +4,13 @@
 // The command as its callers see it: a separate process, its exact output,
 // its standard error and its exit status.
 
+#include "failure_texts.h"
 #include "launcher.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -85,70 +81,63 @@ std::vector<Case> path_cases()
 		{"environment_naming_other_directories", elsewhere}};
 }
 
+struct Output {
+	const char *name;
+	Sink sink;
+};
+
+// Each case again with the output a caller may give it; a terminal shows
+// a line feed as CR LF, and there must be neither.
+constexpr Output outputs[] = {
+	{"pipe", Sink::pipe}, {"file", Sink::file}, {"terminal", Sink::terminal}};
+
 void PrintTo(const Case &c, std::ostream *os)
 {
 	*os << c.name;
 }
 
-class WritesThePath : public testing::TestWithParam<Case> {};
+void PrintTo(const Output &o, std::ostream *os)
+{
+	*os << o.name;
+}
+
+using PathCase = std::tuple<Case, Output>;
+
+class WritesThePath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(WritesThePath, ExactlyAndSucceeds)
 {
-	Outcome o = launch(program(), GetParam().how);
-	EXPECT_EQ(o.out, expected_system_directory());
-	EXPECT_EQ(o.err, "");
-	EXPECT_EQ(o.status, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Command, WritesThePath, testing::ValuesIn(path_cases()),
-			 [](const testing::TestParamInfo<Case> &i) {
-				 return std::string(i.param.name);
-			 });
-
-TEST(Command, FileHoldsOnlyThePathsBytes)
-{
-	std::filesystem::path file =
-		std::filesystem::temp_directory_path() /
-		("sysdir-test-" +
-		 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-	Launch how;
-	how.out = Sink::file;
-	how.file = file.string();
-	Outcome o = launch(program(), how);
-
-	std::ifstream in(file, std::ios::binary);
-	std::string bytes{std::istreambuf_iterator<char>(in), {}};
-	in.close();
-	std::filesystem::remove(file);
-	// No CR, LF or NUL may follow the path.
-	EXPECT_EQ(bytes, expected_system_directory());
-	EXPECT_EQ(o.err, "");
-	EXPECT_EQ(o.status, 0);
-}
-
-TEST(Command, OnATerminalThePathStandsAlone)
-{
-	if (!available(Sink::terminal)) {
+	Launch how = std::get<0>(GetParam()).how;
+	how.out = std::get<1>(GetParam()).sink;
+	std::string why = unavailable(how.out);
+	if (!why.empty()) {
 		// Where the build gives the tests a terminal of their own, its
 		// absence is a failure.
 		const char *required = std::getenv("SYSDIR_TEST_TERMINAL");
-		if (required != nullptr && std::string(required) == "required")
-			FAIL() << "no terminal, though one was to be given";
-		GTEST_SKIP() << "no terminal here";
+		if (how.out == Sink::terminal && required != nullptr &&
+		    std::string(required) == "required")
+			FAIL() << "no terminal, though one was to be given: " << why;
+		GTEST_SKIP() << why;
 	}
-	Launch how;
-	how.out = Sink::terminal;
 	Outcome o = launch(program(), how);
-	// A line feed would arrive as CR LF; there must be neither.
 	EXPECT_EQ(o.out, expected_system_directory());
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.status, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Command, WritesThePath,
+			 testing::Combine(testing::ValuesIn(path_cases()),
+					  testing::ValuesIn(outputs)),
+			 [](const testing::TestParamInfo<PathCase> &i) {
+				 return std::string(std::get<0>(i.param).name) + "_" +
+					std::get<1>(i.param).name;
+			 });
 
 struct Failure {
 	const char *name;
 	Sink sink;
-	int error;
+	Reason reason;
+	bool path_written; // whether the path got out before the failure
 };
 
 void PrintTo(const Failure &f, std::ostream *os)
@@ -160,22 +149,23 @@ class WriteFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(WriteFailure, IsReportedWithTheReason)
 {
-	if (!available(GetParam().sink))
-		GTEST_SKIP() << "no such output here";
+	std::string why = unavailable(GetParam().sink);
+	if (!why.empty())
+		GTEST_SKIP() << why;
 	Launch how;
 	how.out = GetParam().sink;
 	Outcome o = launch(program(), how);
-	EXPECT_EQ(o.out, "");
-	EXPECT_EQ(o.err, std::string("sysdir: write error: ") + std::strerror(GetParam().error) +
-				 line_end);
+	EXPECT_EQ(o.out, GetParam().path_written ? expected_system_directory() : "");
+	EXPECT_EQ(o.err, std::string(write_error) + ": " + words(GetParam().reason) + line_end);
 	EXPECT_EQ(o.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Command, WriteFailure,
-			 testing::Values(Failure{"full_device", Sink::full, ENOSPC},
-					 Failure{"closed", Sink::closed, EBADF}),
-			 [](const testing::TestParamInfo<Failure> &i) {
-				 return std::string(i.param.name);
-			 });
+// The last shows only when the output is closed: every byte was written.
+INSTANTIATE_TEST_SUITE_P(
+	Command, WriteFailure,
+	testing::Values(Failure{"full_device", Sink::full, Reason::no_space, false},
+			Failure{"closed", Sink::closed, Reason::bad_descriptor, false},
+			Failure{"close_fails", Sink::close_fails, Reason::io_error, true}),
+	[](const testing::TestParamInfo<Failure> &i) { return std::string(i.param.name); });
 
 } // namespace

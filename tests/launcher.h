@@ -13,12 +13,14 @@
 #include <vector>
 
 enum class Sink {
-	pipe,     // captured through a pipe
-	file,     // redirected to Launch::file
-	full,     // a device on which every write fails for want of space
-	closed,   // no standard output at all
-	broken,   // a pipe whose reading end is already closed
-	terminal, // a terminal, read back through its master side
+	pipe,        // captured through a pipe
+	file,        // a new file of its own, read back once it has ended
+	full,        // a device on which every write fails for want of space
+	closed,      // no standard output at all
+	broken,      // a pipe whose reading end is already closed
+	terminal,    // a terminal, read back through its master side (Windows:
+		     // this process's console)
+	close_fails, // a pipe, captured, whose close fails with EIO
 };
 
 struct Launch {
@@ -28,7 +30,6 @@ struct Launch {
 	// be a dynamically linked program of this machine's.
 	std::vector<std::string> target_env;
 	Sink out = Sink::pipe;
-	std::string file;
 	std::string cwd; // empty: inherit
 };
 
@@ -80,8 +81,9 @@ std::string mapped_c_library();
 // to their root, so the tests read and copy files by this path.
 std::string on_this_machine(const std::string &path);
 
-// Whether this platform can give the program that kind of standard output.
-bool available(Sink sink);
+// Why this platform cannot give the program that kind of standard output
+// here, or "" where it can.
+std::string unavailable(Sink sink);
 
 // This process's environment as "NAME=value" strings.
 std::vector<std::string> current_environment();

@@ -7,9 +7,16 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,18 +38,36 @@ namespace {
 	throw std::system_error(errno, std::generic_category(), what);
 }
 
-void drain(int out, int err, Outcome &o)
+// Reads the child's output until both ends are closed and it has ended. A
+// terminal that the child never opened gives no end of file: once the child
+// has ended, a tenth of a second with nothing to read ends it too.
+int drain(int out, int err, pid_t pid, Outcome &o)
 {
 	pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
 	std::string *dest[2] = {&o.out, &o.err};
 	int open = (out >= 0 ? 1 : 0) + (err >= 0 ? 1 : 0);
+	int status = 0;
+	bool ended = false;
 
-	while (open > 0) {
-		if (poll(fds, 2, -1) < 0) {
+	for (;;) {
+		if (!ended) {
+			pid_t r = waitpid(pid, &status, open > 0 ? WNOHANG : 0);
+			if (r < 0 && errno != EINTR)
+				fail("waitpid");
+			ended = r == pid;
+		}
+		if (open == 0 && ended)
+			return status;
+		if (open == 0)
+			continue;
+		int ready = poll(fds, 2, 100);
+		if (ready < 0) {
 			if (errno == EINTR)
 				continue;
 			fail("poll");
 		}
+		if (ready == 0 && ended)
+			break;
 		for (int i = 0; i < 2; i++) {
 			if (fds[i].fd < 0 || fds[i].revents == 0)
 				continue;
@@ -57,6 +82,60 @@ void drain(int out, int err, Outcome &o)
 			}
 		}
 	}
+	for (pollfd &f : fds)
+		if (f.fd >= 0)
+			close(f.fd);
+	return status;
+}
+
+// The processor's system call interface, as seccomp names it; 0 where the
+// tests know none.
+constexpr uint32_t audit_arch =
+#if defined(__x86_64__)
+	AUDIT_ARCH_X86_64;
+#elif defined(__i386__)
+	AUDIT_ARCH_I386;
+#elif defined(__aarch64__)
+	AUDIT_ARCH_AARCH64;
+#elif defined(__arm__)
+	AUDIT_ARCH_ARM;
+#elif defined(__powerpc64__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	AUDIT_ARCH_PPC64LE;
+#elif defined(__s390x__)
+	AUDIT_ARCH_S390X;
+#elif defined(__riscv) && __riscv_xlen == 64
+	AUDIT_ARCH_RISCV64;
+#else
+	0;
+#endif
+
+// Makes close(1) fail with EIO from here on, this process and what it
+// executes, and lets every other call through; -1 where it cannot.
+int fail_closing_standard_output()
+{
+	constexpr uint32_t low_half =
+		offsetof(seccomp_data, args[0]) +
+		(__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? sizeof(uint32_t) : 0);
+	sock_filter filter[] = {
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+		// Another interface numbers its calls otherwise.
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_close, 0, 3),
+		BPF_STMT(BPF_LD | BPF_W | BPF_ABS, low_half),
+		BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 1, 0, 1),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+	};
+	sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+	if (audit_arch == 0) {
+		errno = ENOSYS;
+		return -1;
+	}
+	if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) < 0)
+		return -1;
+	return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
 }
 
 std::vector<char *> pointers(const std::vector<std::string> &v)
@@ -93,7 +172,9 @@ Outcome launch(const std::string &program, const Launch &how)
 
 	int out[2] = {-1, -1};
 	int err[2];
-	if ((how.out == Sink::pipe || how.out == Sink::broken) && pipe2(out, O_CLOEXEC) < 0)
+	bool piped =
+		how.out == Sink::pipe || how.out == Sink::broken || how.out == Sink::close_fails;
+	if (piped && pipe2(out, O_CLOEXEC) < 0)
 		fail("pipe");
 	if (how.out == Sink::broken) {
 		close(out[0]);
@@ -106,6 +187,14 @@ Outcome launch(const std::string &program, const Launch &how)
 			fail("posix_openpt");
 		terminal = ptsname(out[0]);
 	}
+	std::string file;
+	if (how.out == Sink::file) {
+		file = (std::filesystem::temp_directory_path() / "sysdir-out-XXXXXX").string();
+		int fd = mkstemp(file.data());
+		if (fd < 0)
+			fail("mkstemp");
+		close(fd);
+	}
 	if (pipe2(err, O_CLOEXEC) < 0)
 		fail("pipe");
 
@@ -117,13 +206,14 @@ Outcome launch(const std::string &program, const Launch &how)
 		switch (how.out) {
 		case Sink::pipe:
 		case Sink::broken:
+		case Sink::close_fails:
 			fd = out[1];
 			break;
 		case Sink::terminal:
 			fd = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
 			break;
 		case Sink::file:
-			fd = open(how.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+			fd = open(file.c_str(), O_WRONLY | O_TRUNC);
 			break;
 		case Sink::full:
 			fd = open("/dev/full", O_WRONLY);
@@ -142,6 +232,8 @@ Outcome launch(const std::string &program, const Launch &how)
 		(void)signal(SIGPIPE, SIG_DFL);
 		if (!how.cwd.empty() && chdir(how.cwd.c_str()) < 0)
 			_exit(126);
+		if (how.out == Sink::close_fails && fail_closing_standard_output() < 0)
+			_exit(126);
 		execve(args[0], args.data(), envp);
 		_exit(127);
 	}
@@ -150,11 +242,13 @@ Outcome launch(const std::string &program, const Launch &how)
 	if (out[1] >= 0)
 		close(out[1]);
 	close(err[1]);
-	drain(out[0], err[0], o);
-	int status;
-	while (waitpid(pid, &status, 0) < 0)
-		if (errno != EINTR)
-			fail("waitpid");
+	int status = drain(out[0], err[0], pid, o);
+	if (!file.empty()) {
+		std::ifstream in(file, std::ios::binary);
+		o.out.assign(std::istreambuf_iterator<char>(in), {});
+		in.close();
+		std::filesystem::remove(file);
+	}
 	if (WIFEXITED(status))
 		o.status = WEXITSTATUS(status);
 	if (WIFSIGNALED(status))
@@ -265,9 +359,29 @@ std::string on_this_machine(const std::string &path)
 	return path[0] == '/' ? emulated_root + path : path;
 }
 
-bool available(Sink sink)
+std::string unavailable(Sink sink)
 {
-	return sink != Sink::full || access("/dev/full", W_OK) == 0;
+	if (sink == Sink::full && access("/dev/full", W_OK) != 0)
+		return "no /dev/full here";
+	if (sink != Sink::close_fails)
+		return "";
+	// Tried in a child of its own: the filter cannot be taken back. qemu-user
+	// refuses to install one.
+	pid_t pid = fork();
+	if (pid < 0)
+		fail("fork");
+	if (pid == 0)
+		_exit(fail_closing_standard_output() < 0 ? errno : 0);
+	int status;
+	while (waitpid(pid, &status, 0) < 0)
+		if (errno != EINTR)
+			fail("waitpid");
+	if (!WIFEXITED(status))
+		return "the seccomp filter ended the process that installed it";
+	if (WEXITSTATUS(status) == 0)
+		return "";
+	return std::string("cannot install a seccomp filter here (qemu-user refuses them): ") +
+	       strerror(WEXITSTATUS(status));
 }
 
 std::vector<std::string> current_environment()

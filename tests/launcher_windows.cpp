@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 const char *const line_end = "\r\n";
@@ -77,6 +79,20 @@ HANDLE open_console()
 			   FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
 }
 
+// Empties the console and puts its cursor in the first cell; info is
+// then the console's state.
+void clear_console(HANDLE console, CONSOLE_SCREEN_BUFFER_INFO &info)
+{
+	if (GetConsoleScreenBufferInfo(console, &info) == 0)
+		fail("GetConsoleScreenBufferInfo");
+	DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+	DWORD n = 0;
+	if (FillConsoleOutputCharacterA(console, ' ', cells, COORD{0, 0}, &n) == 0 ||
+	    SetConsoleCursorPosition(console, COORD{0, 0}) == 0 ||
+	    GetConsoleScreenBufferInfo(console, &info) == 0)
+		fail("clearing the console");
+}
+
 // What was written to the console from one cursor position to another, a
 // line break where the cursor went on to the next line.
 std::string console_text(HANDLE console, COORD from, COORD to, SHORT width)
@@ -103,6 +119,17 @@ std::string console_text(HANDLE console, COORD from, COORD to, SHORT width)
 	return text;
 }
 
+// A new, empty file for a child's output.
+std::string temporary_file()
+{
+	char dir[MAX_PATH];
+	char name[MAX_PATH];
+	DWORD n = GetTempPathA(sizeof dir, dir);
+	if (n == 0 || n >= sizeof dir || GetTempFileNameA(dir, "sd", 0, name) == 0)
+		fail("GetTempFileName");
+	return name;
+}
+
 // Wine shows the Unix root as drive Z:.
 const char full_device[] = "Z:\\dev\\full";
 
@@ -123,6 +150,7 @@ Outcome launch(const std::string &program, const Launch &how)
 
 	HANDLE out_read = nullptr;
 	HANDLE out = nullptr;
+	std::string file;
 	HANDLE err_read;
 	HANDLE err;
 	switch (how.out) {
@@ -138,12 +166,14 @@ Outcome launch(const std::string &program, const Launch &how)
 		out = open_console();
 		break;
 	case Sink::file:
-		out = open_for_child(how.file.c_str(), CREATE_ALWAYS);
+		file = temporary_file();
+		out = open_for_child(file.c_str(), CREATE_ALWAYS);
 		break;
 	case Sink::full:
 		out = open_for_child(full_device, OPEN_EXISTING);
 		break;
 	case Sink::closed:
+	case Sink::close_fails:
 		break;
 	}
 	if (out == INVALID_HANDLE_VALUE)
@@ -156,13 +186,15 @@ Outcome launch(const std::string &program, const Launch &how)
 	si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
 	si.hStdOutput = out;
 	si.hStdError = err;
+	// The child writes to an empty console from its first cell, so that
+	// neither the edge nor the end of the buffer can move its text.
+	CONSOLE_SCREEN_BUFFER_INFO before = {};
+	if (how.out == Sink::terminal)
+		clear_console(out, before);
 	PROCESS_INFORMATION pi;
 	BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0,
 				      how.env ? block.data() : nullptr,
 				      how.cwd.empty() ? nullptr : how.cwd.c_str(), &si, &pi);
-	CONSOLE_SCREEN_BUFFER_INFO before = {};
-	if (how.out == Sink::terminal && GetConsoleScreenBufferInfo(out, &before) == 0)
-		fail("GetConsoleScreenBufferInfo");
 	if (out != nullptr && how.out != Sink::terminal)
 		CloseHandle(out);
 	CloseHandle(err);
@@ -173,10 +205,17 @@ Outcome launch(const std::string &program, const Launch &how)
 	Reader readers[2] = {{out_read, {}}, {err_read, {}}};
 	HANDLE threads[2];
 	int count = 0;
-	for (Reader &r : readers)
-		if (r.pipe != nullptr)
-			threads[count++] = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
-	WaitForMultipleObjects(static_cast<DWORD>(count), threads, TRUE, INFINITE);
+	for (Reader &r : readers) {
+		if (r.pipe == nullptr)
+			continue;
+		threads[count] = CreateThread(nullptr, 0, read_all, &r, 0, nullptr);
+		if (threads[count] == nullptr)
+			fail("CreateThread");
+		count++;
+	}
+	if (WaitForMultipleObjects(static_cast<DWORD>(count), threads, TRUE, INFINITE) ==
+	    WAIT_FAILED)
+		fail("WaitForMultipleObjects");
 	for (int i = 0; i < count; i++)
 		CloseHandle(threads[i]);
 	for (Reader &r : readers)
@@ -187,7 +226,8 @@ Outcome launch(const std::string &program, const Launch &how)
 	o.out = readers[0].text;
 	o.err = readers[1].text;
 	DWORD code;
-	WaitForSingleObject(pi.hProcess, INFINITE);
+	if (WaitForSingleObject(pi.hProcess, INFINITE) == WAIT_FAILED)
+		fail("WaitForSingleObject");
 	if (how.out == Sink::terminal) {
 		CONSOLE_SCREEN_BUFFER_INFO after = {};
 		if (GetConsoleScreenBufferInfo(out, &after) == 0)
@@ -199,6 +239,12 @@ Outcome launch(const std::string &program, const Launch &how)
 	if (GetExitCodeProcess(pi.hProcess, &code) != 0)
 		o.status = static_cast<int>(code);
 	CloseHandle(pi.hProcess);
+	if (!file.empty()) {
+		std::ifstream in(file, std::ios::binary);
+		o.out.assign(std::istreambuf_iterator<char>(in), {});
+		in.close();
+		DeleteFileA(file.c_str());
+	}
 	return o;
 }
 
@@ -221,7 +267,7 @@ std::string expected_system_directory()
 	return std::string(dir, n);
 }
 
-bool available(Sink sink)
+std::string unavailable(Sink sink)
 {
 	if (sink == Sink::terminal) {
 		// Wine gives a program a real console when it is started in a
@@ -231,15 +277,17 @@ bool available(Sink sink)
 		bool real = console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode) != 0;
 		if (console != INVALID_HANDLE_VALUE)
 			CloseHandle(console);
-		return real;
+		return real ? "" : "no console here";
 	}
+	if (sink == Sink::close_fails)
+		return "no way here to make closing a handle fail";
 	if (sink != Sink::full)
-		return true;
+		return "";
 	HANDLE h = open_for_child(full_device, OPEN_EXISTING);
 	if (h == INVALID_HANDLE_VALUE)
-		return false;
+		return "no /dev/full here";
 	CloseHandle(h);
-	return true;
+	return "";
 }
 
 std::vector<std::string> current_environment()

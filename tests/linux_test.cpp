@@ -5,6 +5,7 @@
 // with a copy of its C library placed where the test chooses.
 
 #include "build_config.h"
+#include "failure_texts.h"
 #include "launcher.h"
 #include "tree.h"
 
@@ -13,8 +14,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -95,7 +94,7 @@ TEST_P(Placed, PrintsTheCopysDirectory)
 		EXPECT_EQ(o.status, 0);
 	} else {
 		EXPECT_EQ(o.out, "");
-		EXPECT_EQ(o.err, "sysdir: system directory path is longer than 259 bytes\n");
+		EXPECT_EQ(o.err, std::string(too_long) + "\n");
 		EXPECT_EQ(o.status, 1);
 	}
 }
@@ -107,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 			Placement{"far_too_long", "sysdir", 1000, nullptr},
 			Placement{"utf8", "sysdir", 0, "syst\xc3\xa8me-\xe2\x82\xac"},
 			Placement{"latin1", "sysdir", 0, "syst\xe8me"},
+			// printed as data, never read as a format
+			Placement{"conversions", "sysdir", 0, "100%s%n%d%%"},
 			Placement{"nopie_longest", "sysdir-nopie", 259, nullptr},
 			Placement{"nopie_one_too_long", "sysdir-nopie", 260, nullptr},
 			Placement{"nopie_latin1", "sysdir-nopie", 0, "syst\xe8me"}),
@@ -121,9 +122,8 @@ TEST_F(Tree, UnresolvableLibraryPathIsReportedWithTheReason)
 	Start s = with_library_in(dir, sibling("sysdir"));
 	Outcome o = launch(s.program, s.how);
 	EXPECT_EQ(o.out, "");
-	// musl words the reason its own way.
-	std::string reason = libc_is_loader ? "Filename too long" : std::strerror(ENAMETOOLONG);
-	EXPECT_EQ(o.err, "sysdir: cannot determine the system directory: " + reason + "\n");
+	EXPECT_EQ(o.err,
+		  std::string(cannot_determine) + ": " + words(Reason::name_too_long) + "\n");
 	EXPECT_EQ(o.status, 1);
 }
 
@@ -195,7 +195,7 @@ TEST(Linux, StaticBuildHasNoCLibraryToReport)
 {
 	Outcome o = launch(sibling("sysdir-static"), Launch{});
 	EXPECT_EQ(o.out, "");
-	EXPECT_EQ(o.err, "sysdir: cannot determine the system directory\n");
+	EXPECT_EQ(o.err, std::string(cannot_determine) + "\n");
 	EXPECT_EQ(o.status, 1);
 }
 

@@ -6,6 +6,7 @@
 // and DEP.
 
 #include "build_config.h"
+#include "failure_texts.h"
 #include "launcher.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -129,5 +130,71 @@ TEST(Header, AslrAndDep)
 	EXPECT_EQ((flags & IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA) != 0, sizeof(void *) == 8);
 	EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0U);
 }
+
+// The system's own text for an error, whole, as FormatMessageA gives it.
+std::string system_text(DWORD error)
+{
+	char text[512];
+	DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+				 nullptr, error, 0, text, sizeof text, nullptr);
+	return std::string(text, n);
+}
+
+// An error number of an application's own (bit 29), which has no text.
+constexpr DWORD unknown_error = 0x20000001;
+
+TEST(SystemText, AsTheFakeServiceCasesTakeIt)
+{
+	std::string text = system_text(ERROR_ACCESS_DENIED);
+	ASSERT_GT(text.size(), 2U);
+	// One line, ending in a line break of the system's own.
+	EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << text;
+	EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+	EXPECT_EQ(system_text(unknown_error), "");
+}
+
+struct Faked {
+	std::string name;
+	std::string fake; // SYSDIR_FAKE
+	std::string out;
+	std::string err;
+	int status;
+};
+
+void PrintTo(const Faked &f, std::ostream *os)
+{
+	*os << f.name;
+}
+
+std::vector<Faked> faked_cases()
+{
+	std::string denied = system_text(ERROR_ACCESS_DENIED);
+	denied.resize(denied.size() > 2 ? denied.size() - 2 : 0);
+	std::string fails = std::string(cannot_determine);
+	return {
+		{"without_a_reason", "fail 0", "", fails + line_end, 1},
+		{"with_the_systems_reason", "fail 5", "", fails + ": " + denied + line_end, 1},
+		{"error_without_a_text", "fail " + std::to_string(unknown_error), "",
+		 fails + ": error " + std::to_string(unknown_error) + line_end, 1},
+		{"buffer_too_small", "need 261", "", std::string(too_long) + line_end, 1},
+		{"conversions_in_the_path", "path C:\\100%s%n%d%%", "C:\\100%s%n%d%%", "", 0},
+	};
+}
+
+class FakeService : public testing::TestWithParam<Faked> {};
+
+TEST_P(FakeService, AnswerIsReported)
+{
+	Launch how;
+	how.env = current_environment();
+	how.env->push_back("SYSDIR_FAKE=" + GetParam().fake);
+	Outcome o = launch(sibling("sysdir-fake"), how);
+	EXPECT_EQ(o.out, GetParam().out);
+	EXPECT_EQ(o.err, GetParam().err);
+	EXPECT_EQ(o.status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FakeService, testing::ValuesIn(faked_cases()),
+			 [](const testing::TestParamInfo<Faked> &i) { return i.param.name; });
 
 } // namespace
