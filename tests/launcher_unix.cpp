@@ -82,7 +82,7 @@ int drain(int out, int err, pid_t pid, Outcome &o)
 			}
 		}
 	}
-	for (pollfd &f : fds)
+	for (const pollfd &f : fds)
 		if (f.fd >= 0)
 			close(f.fd);
 	return status;
@@ -129,6 +129,7 @@ int fail_closing_standard_output()
 		BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
 	};
 	sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+	// cppcheck-suppress knownConditionTrueFalse ; it knows no processor
 	if (audit_arch == 0) {
 		errno = ENOSYS;
 		return -1;
