@@ -8,6 +8,14 @@ include(CheckCXXCompilerFlag)
 
 add_library(sysdir_warnings INTERFACE)
 target_compile_options(sysdir_warnings INTERFACE -Wall -Wextra -Wpedantic)
+# For CI, which sets it in the environment, since workflow presets take no
+# -D: a user's newer compiler may warn of something new, and must still
+# build. It reaches the project's own code only, never GoogleTest.
+option(SYSDIR_WARNINGS_AS_ERRORS "Fail on any warning in the project's own code"
+       "$ENV{SYSDIR_WARNINGS_AS_ERRORS}")
+if(SYSDIR_WARNINGS_AS_ERRORS)
+  target_compile_options(sysdir_warnings INTERFACE -Werror)
+endif()
 
 # Adds each flag the compiler takes for this target; some exist only for
 # some processors (-fcf-protection on x86, stack-clash probing not on all).
