@@ -1,43 +1,57 @@
 # SPDX-FileCopyrightText: 2026 The sysdir developers
 # SPDX-License-Identifier: ISC
 #
-# Packages: a .zip on Windows; a .tar.gz on Linux, a .deb wherever Debian
-# has the C library the command runs with, and an RPM for the processors
-# that RPM distributions ship with glibc.
+# Packages: those that the target's row of packaging/targets makes (its
+# column "makes"), the row named by SYSDIR_TARGET, which the presets set
+# to their name; a build of no row makes a .zip on Windows and a .tar.gz
+# elsewhere.
 set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
      "sysdir writes the path of the operating system's system directory to"
-     "standard output, with no line terminator, and exits with status 0; or,"
-     "when the directory cannot be determined or the output cannot be"
-     "written, it says so on standard error and exits with status 1."
-     "On Linux the system directory is the one holding the C library that the"
-     "process runs with, as the dynamic loader found it, in canonical form."
-     "Scripts capture it with dir=$(sysdir).")
+     "standard output, with no line terminator, so that scripts capture it"
+     "with dir=$(sysdir). On Linux the system directory is the one holding"
+     "the C library that the process runs with, as the dynamic loader found"
+     "it, in canonical form. The manual page sysdir(1) gives its exit status.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake)
 if(NOT SYSDIR_PACKAGE_PROCESSOR)
   set(SYSDIR_PACKAGE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
 endif()
+set(SYSDIR_TARGET "" CACHE STRING "The row of packaging/targets this build is")
+set(kinds)
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/targets rows REGEX "^[^# \t]")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(GET fields 0 name)
+  if(SYSDIR_TARGET AND name STREQUAL SYSDIR_TARGET)
+    list(GET fields 2 kinds)
+    string(REPLACE "," ";" kinds "${kinds}")
+  endif()
+endforeach()
+if(NOT kinds)
+  if(WIN32)
+    set(kinds zip)
+  else()
+    set(kinds tgz)
+  endif()
+endif()
+set(CPACK_GENERATOR)
+foreach(kind IN LISTS kinds)
+  string(TOUPPER ${kind} generator)
+  list(APPEND CPACK_GENERATOR ${generator})
+endforeach()
+
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${SYSDIR_PACKAGE_PROCESSOR})
   include(CPack)
   return()
 endif()
 
-set(CPACK_GENERATOR TGZ)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SYSDIR_PACKAGE_PROCESSOR})
 if(SYSDIR_LIBC)
   string(APPEND CPACK_PACKAGE_FILE_NAME -${SYSDIR_LIBC})
-else()
-  if(NOT CMAKE_CROSSCOMPILING OR SYSDIR_DEBIAN_ARCH)
-    list(APPEND CPACK_GENERATOR DEB)
-  endif()
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|aarch64|ppc64le|s390x)$")
-    list(APPEND CPACK_GENERATOR RPM)
-  endif()
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
