@@ -151,32 +151,20 @@ TEST(Linux, NonPositionIndependentBuildAgrees)
 	EXPECT_EQ(o.status, 0);
 }
 
-// The processor these tests were compiled for, as ELF names it.
-constexpr unsigned this_machine =
-#if defined(__x86_64__)
-	EM_X86_64;
-#elif defined(__i386__)
-	EM_386;
-#elif defined(__aarch64__)
-	EM_AARCH64;
-#elif defined(__arm__)
-	EM_ARM;
-#elif defined(__powerpc64__)
-	EM_PPC64;
-#elif defined(__s390x__)
-	EM_S390;
-#elif defined(__riscv)
-	EM_RISCV;
-#else
-#error "no ELF machine known for this processor"
-#endif
-
+// The command must be a program of the processor that these tests were
+// built for and run on, under its emulator where it has one: the same ELF
+// class, byte order and machine as the test program itself.
 TEST(Linux, CommandIsADynamicProgramOfTheTarget)
 {
+	Elf self = read_elf(sibling("sysdir_tests"));
+	ASSERT_EQ(self.bits, static_cast<int>(8 * sizeof(void *)));
+	ASSERT_EQ(self.big_endian, __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+	ASSERT_NE(self.machine, static_cast<unsigned>(EM_NONE));
+
 	Elf elf = read_elf(sibling("sysdir"));
-	EXPECT_EQ(elf.bits, static_cast<int>(8 * sizeof(void *)));
-	EXPECT_EQ(elf.big_endian, __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
-	EXPECT_EQ(elf.machine, this_machine);
+	EXPECT_EQ(elf.bits, self.bits);
+	EXPECT_EQ(elf.big_endian, self.big_endian);
+	EXPECT_EQ(elf.machine, self.machine);
 	EXPECT_EQ(elf.type, static_cast<unsigned>(ET_DYN)) << "not position-independent";
 	EXPECT_TRUE(elf.dynamic);
 	EXPECT_NE(elf.interp, "");
