@@ -1,9 +1,11 @@
 # SPDX-FileCopyrightText: 2026 The sysdir developers
 # SPDX-License-Identifier: ISC
+# shellcheck shell=bash disable=SC2034 # the scripts that source it read it
 #
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
-# architectures, the packages it makes and the Debian packages it needs.
+# architectures, the packages it makes and the Debian packages it needs;
+# and says what the release needs beside the targets, and the version.
 declare -a targets=()
 declare -A foreign=() makes=() needs=()
 while read -r preset arches kinds packages; do
@@ -23,4 +25,15 @@ target_packages() {
 	*) ext=$2 ;;
 	esac
 	echo "build/$1"/sysdir[-_]*."$ext"
+}
+
+# The Debian packages that make a release beside the targets' own, whose
+# versions the release's build information lists: the compilers' runtimes,
+# the binary tools, the packaging, archiving and signing tools.
+release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
+	gzip tar rpm reuse gnupg)
+
+# project_version: the version that project() in CMakeLists.txt sets.
+project_version() {
+	sed -n 's/^project(sysdir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
