@@ -21,7 +21,8 @@ find_program(WINE_PROGRAM NAMES ${wine_names} PATHS /usr/lib/wine REQUIRED)
 find_program(ENV_PROGRAM env REQUIRED)
 find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine REQUIRED)
 set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} WINEPREFIX=${SYSDIR_WINEPREFIX}
-    WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
+    WINEPREFIX=${SYSDIR_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+    ${WINE_PROGRAM})
 # What the command must print there: Wine's system directory.
 set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
