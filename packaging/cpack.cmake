@@ -8,12 +8,8 @@
 set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
-     "sysdir writes the path of the operating system's system directory to"
-     "standard output, with no line terminator, so that scripts capture it"
-     "with dir=$(sysdir). On Linux the system directory is the one holding"
-     "the C library that the process runs with, as the dynamic loader found"
-     "it, in canonical form. The manual page sysdir(1) gives its exit status.")
+sysdir_wrap(CPACK_PACKAGE_DESCRIPTION
+            "${SYSDIR_META_DESCRIPTION} The manual page sysdir(1) gives its exit status.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake)
 if(NOT SYSDIR_PACKAGE_PROCESSOR)
@@ -44,6 +40,8 @@ foreach(kind IN LISTS kinds)
 endforeach()
 
 if(WIN32)
+  # The .zip holds the executable signed, where the release asks for it.
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/authenticode.cmake)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${SYSDIR_PACKAGE_PROCESSOR})
   include(CPack)
   return()
@@ -68,8 +66,8 @@ if(SYSDIR_SYSROOT)
   set(CPACK_SYSDIR_SHLIBDEPS_ARGS -l${SYSDIR_SYSROOT}/usr/lib/${triple} -S${SYSDIR_SYSROOT})
 endif()
 
-set(CPACK_RPM_PACKAGE_LICENSE ISC)
-set(CPACK_RPM_PACKAGE_SUMMARY "Prints the path of the system directory")
+set(CPACK_RPM_PACKAGE_LICENSE ${SYSDIR_META_LICENCE})
+set(CPACK_RPM_PACKAGE_SUMMARY "${SYSDIR_META_SUMMARY}")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_PACKAGE_GROUP "Applications/System")
 set(CPACK_RPM_PACKAGE_RELEASE 1)

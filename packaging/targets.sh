@@ -4,15 +4,18 @@
 #
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
-# architectures, the packages it makes and the Debian packages it needs;
+# architectures, the packages it makes, its architecture's names in the
+# winget and Scoop manifests, and the Debian packages it needs;
 # and says what the release needs beside the targets, and the version.
 declare -a targets=()
-declare -A foreign=() makes=() needs=()
-while read -r preset arches kinds packages; do
+declare -A foreign=() makes=() winget=() scoop=() needs=()
+while read -r preset arches kinds winget_arch scoop_arch packages; do
 	case $preset in '' | '#'*) continue ;; esac
 	targets+=("$preset")
 	foreign[$preset]=${arches//-/}
 	makes[$preset]=$kinds
+	winget[$preset]=${winget_arch//-/}
+	scoop[$preset]=${scoop_arch//-/}
 	needs[$preset]=$packages
 done <packaging/targets
 
@@ -31,9 +34,14 @@ target_packages() {
 # versions the release's build information lists: the compilers' runtimes,
 # the binary tools, the packaging, archiving and signing tools.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
-	gzip tar rpm reuse gnupg)
+	gzip tar rpm reuse gnupg osslsigncode)
 
 # project_version: the version that project() in CMakeLists.txt sets.
 project_version() {
 	sed -n 's/^project(sysdir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+}
+
+# meta KEY: that line of packaging/metadata.
+meta() {
+	sed -n "s/^$1: //p" packaging/metadata
 }
