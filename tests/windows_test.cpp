@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -128,7 +129,12 @@ TEST(Header, AslrAndDep)
 	EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
 	// High-entropy addresses exist only for 64-bit programs.
 	EXPECT_EQ((flags & IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA) != 0, sizeof(void *) == 8);
-	EXPECT_EQ(nt->FileHeader.TimeDateStamp, 0U);
+	// No time of the build in the header: none, as the linker leaves it,
+	// or the commit's (SOURCE_DATE_EPOCH), as strip stamps a package's copy.
+	const char *epoch = std::getenv("SOURCE_DATE_EPOCH");
+	DWORD commit = epoch != nullptr ? static_cast<DWORD>(std::strtoul(epoch, nullptr, 10)) : 0;
+	DWORD stamp = nt->FileHeader.TimeDateStamp;
+	EXPECT_TRUE(stamp == 0 || stamp == commit) << stamp;
 }
 
 // The system's own text for an error, whole, as FormatMessageA gives it.
