@@ -30,6 +30,23 @@ target_packages() {
 	echo "build/$1"/sysdir[-_]*."$ext"
 }
 
+# target_makes PRESET KIND: whether the target makes that kind of package.
+target_makes() {
+	case ,${makes[$1]}, in *,"$2",*) return 0 ;; *) return 1 ;; esac
+}
+
+# release_environment: what a release's packages are made in, so that all
+# they hold comes from the commit: its time for every time stamp, a fixed
+# locale, zone and file mode, and root as the owner of every file, whoever
+# builds them (as_root: the command that packages run under).
+release_environment() {
+	SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+	export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+	umask 022
+	as_root=()
+	[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
+}
+
 # The Debian packages that make a release beside the targets' own, whose
 # versions the release's build information lists: the compilers' runtimes,
 # the binary tools, the packaging, archiving and signing tools.
