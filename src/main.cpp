@@ -7,11 +7,16 @@
 
 // Closes stream, as gnulib's close_stream judges it: a buffered write fails
 // only once the bytes leave the buffer, and some errors (NFS write-back, a
-// disk quota) show only at the close. 0: all that was written arrived; EOF:
-// the close failed, and errno says why; 1: only the stream's error flag
-// told of a failure, and there is no reason to give.
+// disk quota) show only at the close. The flush comes first, on its own:
+// msvcrt's fclose does not report a write that fails inside it. 0: all that
+// was written arrived; EOF: a call failed, and errno says why; 1: only the
+// stream's error flag told of a failure, and there is no reason to give.
+// No test reaches that last case: the one printf and the flush each report
+// the failure of the write they make, so the flag can only repeat them.
 static int close_stream(FILE *stream)
 {
+	if (fflush(stream) == EOF)
+		return EOF;
 	bool failed = ferror(stream) != 0;
 
 	if (fclose(stream) == EOF)

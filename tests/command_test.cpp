@@ -165,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 	Command, WriteFailure,
 	testing::Values(Failure{"full_device", Sink::full, Reason::no_space, false},
 			Failure{"closed", Sink::closed, Reason::bad_descriptor, false},
+			Failure{"read_only", Sink::read_only, Reason::bad_descriptor, false},
 			Failure{"close_fails", Sink::close_fails, Reason::io_error, true}),
 	[](const testing::TestParamInfo<Failure> &i) { return std::string(i.param.name); });
 

@@ -21,6 +21,8 @@ enum class Sink {
 	terminal,    // a terminal, read back through its master side (Windows:
 		     // this process's console)
 	close_fails, // a pipe, captured, whose close fails with EIO
+	read_only,   // a file of its own opened for reading only: the
+		     // process starts, and its first real write fails
 };
 
 struct Launch {

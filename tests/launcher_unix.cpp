@@ -189,7 +189,7 @@ Outcome launch(const std::string &program, const Launch &how)
 		terminal = ptsname(out[0]);
 	}
 	std::string file;
-	if (how.out == Sink::file) {
+	if (how.out == Sink::file || how.out == Sink::read_only) {
 		file = (std::filesystem::temp_directory_path() / "sysdir-out-XXXXXX").string();
 		int fd = mkstemp(file.data());
 		if (fd < 0)
@@ -215,6 +215,9 @@ Outcome launch(const std::string &program, const Launch &how)
 			break;
 		case Sink::file:
 			fd = open(file.c_str(), O_WRONLY | O_TRUNC);
+			break;
+		case Sink::read_only:
+			fd = open(file.c_str(), O_RDONLY);
 			break;
 		case Sink::full:
 			fd = open("/dev/full", O_WRONLY);

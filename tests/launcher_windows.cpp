@@ -64,11 +64,11 @@ void make_pipe(HANDLE &read, HANDLE &write)
 	SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
 }
 
-HANDLE open_for_child(const char *path, DWORD disposition)
+HANDLE open_for_child(const char *path, DWORD disposition, DWORD access = GENERIC_WRITE)
 {
 	SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-	return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-			   disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+	return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+			   FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // This process's console screen buffer, for a child to inherit.
@@ -168,6 +168,10 @@ Outcome launch(const std::string &program, const Launch &how)
 	case Sink::file:
 		file = temporary_file();
 		out = open_for_child(file.c_str(), CREATE_ALWAYS);
+		break;
+	case Sink::read_only:
+		file = temporary_file();
+		out = open_for_child(file.c_str(), OPEN_EXISTING, GENERIC_READ);
 		break;
 	case Sink::full:
 		out = open_for_child(full_device, OPEN_EXISTING);
