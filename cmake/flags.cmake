@@ -11,8 +11,13 @@ target_compile_options(sysdir_warnings INTERFACE -Wall -Wextra -Wpedantic)
 # For CI, which sets it in the environment, since workflow presets take no
 # -D: a user's newer compiler may warn of something new, and must still
 # build. It reaches the project's own code only, never GoogleTest.
-option(SYSDIR_WARNINGS_AS_ERRORS "Fail on any warning in the project's own code"
-       "$ENV{SYSDIR_WARNINGS_AS_ERRORS}")
+# Set in the environment, it holds at every configure, an existing tree's
+# too; unset, the cache keeps what -D or an earlier configure set.
+if(DEFINED ENV{SYSDIR_WARNINGS_AS_ERRORS})
+  set(SYSDIR_WARNINGS_AS_ERRORS "$ENV{SYSDIR_WARNINGS_AS_ERRORS}" CACHE BOOL
+      "Fail on any warning in the project's own code" FORCE)
+endif()
+option(SYSDIR_WARNINGS_AS_ERRORS "Fail on any warning in the project's own code" OFF)
 if(SYSDIR_WARNINGS_AS_ERRORS)
   target_compile_options(sysdir_warnings INTERFACE -Werror)
 endif()
