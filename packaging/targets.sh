@@ -58,6 +58,24 @@ project_version() {
 	sed -n 's/^project(sysdir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
 
+# news_date VERSION: the date (YYYY-MM-DD) of that version's entry in
+# NEWS.md; for a first entry headed "## Unreleased", which is the current
+# version's, the date of the commit checked out. Nothing where it has none.
+news_date() {
+	local first
+	first=$(grep -m 1 '^## ' NEWS.md)
+	if [ "$first" = "## Unreleased" ]; then
+		[ "$1" = "$(project_version)" ] && date -u -d "@$(git log -1 --format=%ct)" +%Y-%m-%d
+		return 0
+	fi
+	sed -n "s/^## $1 (\([0-9-]*\))\$/\1/p" NEWS.md
+}
+
+# news_unreleased: whether the first entry of NEWS.md is "## Unreleased".
+news_unreleased() {
+	[ "$(grep -m 1 '^## ' NEWS.md)" = "## Unreleased" ]
+}
+
 # meta KEY: that line of packaging/metadata.
 meta() {
 	sed -n "s/^$1: //p" packaging/metadata
