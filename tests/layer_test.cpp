@@ -10,6 +10,7 @@
 #include "tree.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -101,6 +102,39 @@ TEST(Layer, NoLibraryHoldsTheProgramsOwnData)
 	const char *libc = object_holding(stdout);
 	ASSERT_NE(libc, nullptr);
 	EXPECT_EQ(std::string(libc).find("libc"), std::string(libc).rfind('/') + 1) << libc;
+}
+
+struct Zeroed {
+	const char *name;   // the object's file, as the loader names it
+	ElfW(Addr) address; // the first byte of its zero-filled data, or 0
+};
+
+int find_zeroed(struct dl_phdr_info *info, size_t /*size*/, void *data)
+{
+	Zeroed *z = static_cast<Zeroed *>(data);
+	if (std::strcmp(info->dlpi_name, z->name) != 0)
+		return 0;
+	for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+		const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+		if (ph.p_type == PT_LOAD && ph.p_memsz > ph.p_filesz)
+			z->address = info->dlpi_addr + ph.p_vaddr + ph.p_filesz;
+	}
+	return 1;
+}
+
+// A segment's zero-filled tail (.bss) is as much the object's as the bytes
+// that come from its file. Taken from the C library's own headers: the
+// program's copy relocations would hand it a copy of the library's data.
+TEST(Layer, TheCLibrarysZeroFilledDataIsTheCLibrarys)
+{
+	const char *libc = object_holding(stdout);
+	ASSERT_NE(libc, nullptr);
+	Zeroed z = {libc, 0};
+	dl_iterate_phdr(find_zeroed, &z);
+	ASSERT_NE(z.address, 0U) << libc << " has no zero-filled data";
+	const char *holder = object_holding(reinterpret_cast<const void *>(z.address));
+	ASSERT_NE(holder, nullptr);
+	EXPECT_STREQ(holder, libc);
 }
 
 TEST_F(Tree, MissingFileSaysWhy)

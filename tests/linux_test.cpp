@@ -127,6 +127,21 @@ TEST_F(Tree, UnresolvableLibraryPathIsReportedWithTheReason)
 	EXPECT_EQ(o.status, 1);
 }
 
+// A line break in the path makes some C libraries (musl) write out the
+// buffer inside printf, whose failure must still come with its reason.
+TEST_F(Tree, WriteFailureWithALineBreakInThePathSaysWhy)
+{
+	if (!unavailable(Sink::full).empty())
+		GTEST_SKIP() << unavailable(Sink::full);
+	std::string dir = make_dir("line\nbreak");
+	place_c_library(dir);
+	Start s = with_library_in(dir, sibling("sysdir"));
+	s.how.out = Sink::full;
+	Outcome o = launch(s.program, s.how);
+	EXPECT_EQ(o.err, std::string(write_error) + ": " + words(Reason::no_space) + "\n");
+	EXPECT_EQ(o.status, 1);
+}
+
 TEST_F(Tree, RelativeLibraryPathThroughALinkIsPrintedCanonical)
 {
 	std::string real = make_dir("real");

@@ -146,8 +146,10 @@ std::string system_text(DWORD error)
 	return std::string(text, n);
 }
 
-// An error number of an application's own (bit 29), which has no text.
+// An error number of an application's own (bit 29), which has no text, and
+// one with the top bit set, which a signed conversion would show negative.
 constexpr DWORD unknown_error = 0x20000001;
+constexpr DWORD high_error = 0xE0000001;
 
 TEST(SystemText, AsTheFakeServiceCasesTakeIt)
 {
@@ -157,6 +159,25 @@ TEST(SystemText, AsTheFakeServiceCasesTakeIt)
 	EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << text;
 	EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 	EXPECT_EQ(system_text(unknown_error), "");
+	EXPECT_EQ(system_text(high_error), "");
+	// A text with an insert, which the system fills only where asked.
+	EXPECT_NE(system_text(ERROR_BAD_EXE_FORMAT).find("%1"), std::string::npos);
+}
+
+// Run again under another language (SYSDIR_TEST_LANGUAGE names it): the
+// system's texts must then be in it, or the cases prove nothing of it.
+TEST(SystemText, InTheLanguageAsked)
+{
+	const char *language = std::getenv("SYSDIR_TEST_LANGUAGE");
+	if (language == nullptr)
+		GTEST_SKIP() << "no other language asked for";
+	char english[512];
+	DWORD n =
+		FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+			       ERROR_ACCESS_DENIED, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+			       english, sizeof english, nullptr);
+	ASSERT_GT(n, 0U);
+	EXPECT_NE(system_text(ERROR_ACCESS_DENIED), std::string(english, n)) << language;
 }
 
 struct Faked {
@@ -172,16 +193,32 @@ void PrintTo(const Faked &f, std::ostream *os)
 	*os << f.name;
 }
 
+// The system's text for error, less its line break.
+std::string trimmed_text(DWORD error)
+{
+	std::string text = system_text(error);
+	text.resize(text.size() > 2 ? text.size() - 2 : 0);
+	return text;
+}
+
 std::vector<Faked> faked_cases()
 {
-	std::string denied = system_text(ERROR_ACCESS_DENIED);
-	denied.resize(denied.size() > 2 ? denied.size() - 2 : 0);
 	std::string fails = std::string(cannot_determine);
+	// The longest path that fits with its terminator, and one byte more.
+	std::string longest = "C:\\" + std::string(256, 'x');
 	return {
 		{"without_a_reason", "fail 0", "", fails + line_end, 1},
-		{"with_the_systems_reason", "fail 5", "", fails + ": " + denied + line_end, 1},
+		{"with_the_systems_reason", "fail 5", "",
+		 fails + ": " + trimmed_text(ERROR_ACCESS_DENIED) + line_end, 1},
+		{"text_with_an_insert", "fail 193", "",
+		 fails + ": " + trimmed_text(ERROR_BAD_EXE_FORMAT) + line_end, 1},
 		{"error_without_a_text", "fail " + std::to_string(unknown_error), "",
 		 fails + ": error " + std::to_string(unknown_error) + line_end, 1},
+		{"error_with_the_top_bit_set", "fail " + std::to_string(high_error), "",
+		 fails + ": error 3758096385" + line_end, 1},
+		{"longest_path", "path " + longest, longest, "", 0},
+		{"one_byte_too_long", "path " + longest + "x", "", std::string(too_long) + line_end,
+		 1},
 		{"buffer_too_small", "need 261", "", std::string(too_long) + line_end, 1},
 		{"conversions_in_the_path", "path C:\\100%s%n%d%%", "C:\\100%s%n%d%%", "", 0},
 	};
