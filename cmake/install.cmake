@@ -2,17 +2,24 @@
 # SPDX-License-Identifier: ISC
 
 include(GNUInstallDirs)
+# The changelogs and the manual page's date come from NEWS.md.
+include(cmake/news.cmake)
+configure_file(man/sysdir.1.in sysdir.1 @ONLY)
 if(WIN32)
   # One folder with the program and its papers side by side, as Windows
-  # users expect.
+  # users expect; the manual as a page any browser opens.
+  find_program(MANDOC mandoc REQUIRED)
+  add_custom_command(OUTPUT sysdir.html
+                     COMMAND sh -c "\"$0\" -T html \"$1\" >sysdir.html.new" ${MANDOC}
+                             ${PROJECT_BINARY_DIR}/sysdir.1
+                     COMMAND ${CMAKE_COMMAND} -E rename sysdir.html.new sysdir.html
+                     DEPENDS ${PROJECT_BINARY_DIR}/sysdir.1 VERBATIM)
+  add_custom_target(sysdir_manual ALL DEPENDS sysdir.html)
   install(TARGETS sysdir RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES README.md LICENSE ${PROJECT_BINARY_DIR}/sysdir.html DESTINATION .)
 else()
   install(TARGETS sysdir RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # The changelogs and the manual page's date come from NEWS.md.
-  include(cmake/news.cmake)
-  configure_file(man/sysdir.1.in sysdir.1 @ONLY)
   configure_file(packaging/package-layout.cmake.in package-layout.cmake @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/sysdir.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(SCRIPT ${PROJECT_BINARY_DIR}/package-layout.cmake)
