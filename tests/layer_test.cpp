@@ -132,6 +132,8 @@ TEST(Layer, TheCLibrarysZeroFilledDataIsTheCLibrarys)
 	Zeroed z = {libc, 0};
 	dl_iterate_phdr(find_zeroed, &z);
 	ASSERT_NE(z.address, 0U) << libc << " has no zero-filled data";
+	// The loader gives addresses as numbers.
+	// NOLINTNEXTLINE(performance-no-int-to-ptr)
 	const char *holder = object_holding(reinterpret_cast<const void *>(z.address));
 	ASSERT_NE(holder, nullptr);
 	EXPECT_STREQ(holder, libc);
