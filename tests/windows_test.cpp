@@ -150,10 +150,13 @@ std::string system_text(DWORD error)
 // one with the top bit set, which a signed conversion would show negative.
 constexpr DWORD unknown_error = 0x20000001;
 constexpr DWORD high_error = 0xE0000001;
+// ERROR_BAD_EXE_FORMAT, whose text has an insert.
+constexpr DWORD bad_exe_format = 193;
+const DWORD access_denied = ERROR_ACCESS_DENIED;
 
 TEST(SystemText, AsTheFakeServiceCasesTakeIt)
 {
-	std::string text = system_text(ERROR_ACCESS_DENIED);
+	std::string text = system_text(access_denied);
 	ASSERT_GT(text.size(), 2U);
 	// One line, ending in a line break of the system's own.
 	EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << text;
@@ -161,7 +164,7 @@ TEST(SystemText, AsTheFakeServiceCasesTakeIt)
 	EXPECT_EQ(system_text(unknown_error), "");
 	EXPECT_EQ(system_text(high_error), "");
 	// A text with an insert, which the system fills only where asked.
-	EXPECT_NE(system_text(ERROR_BAD_EXE_FORMAT).find("%1"), std::string::npos);
+	EXPECT_NE(system_text(bad_exe_format).find("%1"), std::string::npos);
 }
 
 // Run again under another language (SYSDIR_TEST_LANGUAGE names it): the
@@ -172,12 +175,11 @@ TEST(SystemText, InTheLanguageAsked)
 	if (language == nullptr)
 		GTEST_SKIP() << "no other language asked for";
 	char english[512];
-	DWORD n =
-		FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-			       ERROR_ACCESS_DENIED, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-			       english, sizeof english, nullptr);
+	DWORD n = FormatMessageA(
+		FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, access_denied,
+		MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), english, sizeof english, nullptr);
 	ASSERT_GT(n, 0U);
-	EXPECT_NE(system_text(ERROR_ACCESS_DENIED), std::string(english, n)) << language;
+	EXPECT_NE(system_text(access_denied), std::string(english, n)) << language;
 }
 
 struct Faked {
@@ -209,9 +211,9 @@ std::vector<Faked> faked_cases()
 	return {
 		{"without_a_reason", "fail 0", "", fails + line_end, 1},
 		{"with_the_systems_reason", "fail 5", "",
-		 fails + ": " + trimmed_text(ERROR_ACCESS_DENIED) + line_end, 1},
+		 fails + ": " + trimmed_text(access_denied) + line_end, 1},
 		{"text_with_an_insert", "fail 193", "",
-		 fails + ": " + trimmed_text(ERROR_BAD_EXE_FORMAT) + line_end, 1},
+		 fails + ": " + trimmed_text(bad_exe_format) + line_end, 1},
 		{"error_without_a_text", "fail " + std::to_string(unknown_error), "",
 		 fails + ": error " + std::to_string(unknown_error) + line_end, 1},
 		{"error_with_the_top_bit_set", "fail " + std::to_string(high_error), "",
