@@ -35,6 +35,11 @@ function(sysdir_supported_flags target)
   endforeach()
 endfunction()
 
+# What the command's own programs are linked against (below); the C
+# library's version first, which decides the fortification level.
+add_library(sysdir_libc INTERFACE)
+include(${CMAKE_CURRENT_LIST_DIR}/baseline.cmake)
+
 add_library(sysdir_flags INTERFACE)
 target_link_libraries(sysdir_flags INTERFACE sysdir_warnings)
 if(NOT WIN32)
@@ -54,7 +59,7 @@ if(NOT WIN32)
   if(NOT SYSDIR_SANITIZE AND NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}"
                              MATCHES "_FORTIFY_SOURCE")
     target_compile_definitions(sysdir_flags INTERFACE
-                               $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=3>)
+                               $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=${SYSDIR_FORTIFY_LEVEL}>)
   endif()
 endif()
 if(WIN32)
@@ -72,9 +77,8 @@ if(SYSDIR_SANITIZE)
   target_link_options(sysdir_flags INTERFACE -fsanitize=${SYSDIR_SANITIZE})
 endif()
 
-# What the command's own programs are linked against. The tests take
-# sysdir_flags alone: they need the C++ runtime, which musl does not have.
-add_library(sysdir_libc INTERFACE)
+# The tests take sysdir_flags alone: they need the C++ runtime, which musl
+# and an older glibc do not have.
 if(NOT WIN32)
   # The command throws nothing: without unwind tables' personality
   # routines it needs no libgcc_s, which 32-bit ARM's would otherwise pull in.
