@@ -11,7 +11,9 @@
 # libgcc_eh needs a newer one); a program sets SYSDIR_OWN_LIBC to keep it.
 #
 # Sets SYSDIR_FORTIFY_LEVEL: the highest _FORTIFY_SOURCE the command's
-# headers take.
+# headers take. Writes baseline-root in the build tree: the part of the
+# sysroot that is that suite's root for its programs, where the checks of a
+# release run the command against the old C library.
 if(DEFINED ENV{SYSDIR_GLIBC_BASELINE})
   set(SYSDIR_GLIBC_BASELINE "$ENV{SYSDIR_GLIBC_BASELINE}" CACHE STRING
       "Debian suite whose glibc the command is built against, or empty" FORCE)
@@ -19,6 +21,7 @@ endif()
 set(SYSDIR_GLIBC_BASELINE "" CACHE STRING
     "Debian suite whose glibc the command is built against, or empty")
 set(SYSDIR_FORTIFY_LEVEL 3)
+file(REMOVE ${PROJECT_BINARY_DIR}/baseline-root)
 if(NOT SYSDIR_GLIBC_BASELINE OR WIN32 OR SYSDIR_LIBC OR SYSDIR_SANITIZE)
   return()
 endif()
@@ -41,11 +44,13 @@ if(debian_arch MATCHES "^(amd64|arm64|armhf|i386)$")
   set(packages ${debian_arch} libc6 libc6-dev linux-libc-dev)
   set(includes ${root}/usr/include/${multiarch} ${root}/usr/include)
   set(libs ${root}/usr/lib/${multiarch})
+  set(program_root ${root})
 else()
   set(packages all libc6-${debian_arch}-cross libc6-dev-${debian_arch}-cross
       linux-libc-dev-${debian_arch}-cross)
   set(includes ${root}/usr/${multiarch}/include)
   set(libs ${root}/usr/${multiarch}/lib)
+  set(program_root ${root}/usr/${multiarch})
 endif()
 get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile)
@@ -69,4 +74,4 @@ target_link_libraries(sysdir_libc INTERFACE
                       $<$<NOT:$<BOOL:$<TARGET_PROPERTY:SYSDIR_OWN_LIBC>>>:sysdir_baseline>)
 # Debian 11's headers know fortification up to level 2.
 set(SYSDIR_FORTIFY_LEVEL 2)
-set(SYSDIR_BASELINE_SYSROOT ${root})
+file(WRITE ${PROJECT_BINARY_DIR}/baseline-root "${program_root}")

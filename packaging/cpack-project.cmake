@@ -7,16 +7,13 @@ if(CPACK_GENERATOR STREQUAL "RPM")
 endif()
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_CUSTOM_INSTALL_VARIABLES SYSDIR_DEBIAN_LAYOUT=ON)
-  # dpkg-shlibdeps as debhelper runs it, in a directory with a control file
-  # of its own; CPack's own call cannot point it at a sysroot.
-  set(dir ${CPACK_PACKAGE_DIRECTORY}/_CPack_Packages/shlibdeps)
-  file(MAKE_DIRECTORY ${dir}/debian)
-  file(WRITE ${dir}/debian/control "Source: sysdir\n\nPackage: sysdir\nArchitecture: any\n")
-  execute_process(COMMAND dpkg-shlibdeps -O ${CPACK_SYSDIR_SHLIBDEPS_ARGS} ${CPACK_SYSDIR_PROGRAM}
-                  WORKING_DIRECTORY ${dir} OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCH "shlibs:Depends=([^\n]+)" _ "${out}")
-  if(NOT CMAKE_MATCH_1)
-    message(FATAL_ERROR "dpkg-shlibdeps gave no dependency: ${out}")
+  # The newest GLIBC_ version the program needs: dpkg-shlibdeps would
+  # take it from the symbols file of the machine's suite, and from the
+  # cross packages' shlibs file only the suite's own version.
+  include(${CMAKE_CURRENT_LIST_DIR}/glibc-needs.cmake)
+  sysdir_glibc_needs(${CPACK_SYSDIR_READELF} ${CPACK_SYSDIR_PROGRAM} newest)
+  if(NOT newest)
+    message(FATAL_ERROR "${CPACK_SYSDIR_PROGRAM} needs no version of glibc")
   endif()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
 endif()

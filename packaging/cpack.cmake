@@ -56,14 +56,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 if(SYSDIR_DEBIAN_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SYSDIR_DEBIAN_ARCH})
 endif()
-# The dependency on the C library comes from dpkg-shlibdeps, which
-# cpack-project.cmake runs; for a cross build, against the sysroot's C
-# library and the symbols file of its package.
+# The dependency on the C library is what the program's version needs call
+# for, which cpack-project.cmake reads from it.
 set(CPACK_SYSDIR_PROGRAM ${PROJECT_BINARY_DIR}/sysdir)
-set(CPACK_SYSDIR_SHLIBDEPS_ARGS)
-if(SYSDIR_SYSROOT)
-  set(CPACK_SYSDIR_SHLIBDEPS_ARGS -l${SYSDIR_SYSROOT}/usr/lib/${triple} -S${SYSDIR_SYSROOT})
-endif()
+set(CPACK_SYSDIR_READELF ${CMAKE_READELF})
 
 set(CPACK_RPM_PACKAGE_LICENSE ${SYSDIR_META_LICENCE})
 set(CPACK_RPM_PACKAGE_SUMMARY "${SYSDIR_META_SUMMARY}")

@@ -5,17 +5,19 @@
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
 # architectures, the packages it makes, its architecture's names in the
-# winget and Scoop manifests, and the Debian packages it needs;
+# winget and Scoop manifests, the newest GLIBC_ version its command may
+# need (glibc_floor), and the Debian packages it needs;
 # and says what the release needs beside the targets, and the version.
 declare -a targets=()
-declare -A foreign=() makes=() winget=() scoop=() needs=()
-while read -r preset arches kinds winget_arch scoop_arch packages; do
+declare -A foreign=() makes=() winget=() scoop=() glibc_floor=() needs=()
+while read -r preset arches kinds winget_arch scoop_arch floor packages; do
 	case $preset in '' | '#'*) continue ;; esac
 	targets+=("$preset")
 	foreign[$preset]=${arches//-/}
 	makes[$preset]=$kinds
 	winget[$preset]=${winget_arch//-/}
 	scoop[$preset]=${scoop_arch//-/}
+	glibc_floor[$preset]=${floor//-/}
 	needs[$preset]=$packages
 done <packaging/targets
 
@@ -35,13 +37,17 @@ target_makes() {
 	case ,${makes[$1]}, in *,"$2",*) return 0 ;; *) return 1 ;; esac
 }
 
+# The Debian suite whose C library the glibc targets' released commands are
+# built against: the oldest that the package mirror still carries.
+glibc_baseline=bullseye
+
 # release_environment: what a release's packages are made in, so that all
 # they hold comes from the commit: its time for every time stamp, a fixed
 # locale, zone and file mode, and root as the owner of every file, whoever
 # builds them (as_root: the command that packages run under).
 release_environment() {
 	SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-	export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+	export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C SYSDIR_GLIBC_BASELINE=$glibc_baseline
 	umask 022
 	as_root=()
 	[ "$(id -u)" -eq 0 ] || as_root=(fakeroot)
