@@ -55,9 +55,10 @@ release_environment() {
 
 # The Debian packages that make a release beside the targets' own, whose
 # versions the release's build information lists: the compilers' runtimes,
-# the binary tools, the packaging, archiving and signing tools.
+# the binary tools, the packaging, archiving and signing tools, and git,
+# which writes the source tarball, and python3, which sorts the archives.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
-	gzip tar rpm reuse gnupg osslsigncode)
+	gzip tar rpm reuse gnupg osslsigncode git python3)
 
 # project_version: the version that project() in CMakeLists.txt sets.
 project_version() {
