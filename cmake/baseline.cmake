@@ -75,3 +75,4 @@ target_link_libraries(sysdir_libc INTERFACE
 # Debian 11's headers know fortification up to level 2.
 set(SYSDIR_FORTIFY_LEVEL 2)
 file(WRITE ${PROJECT_BINARY_DIR}/baseline-root "${program_root}")
+set(SYSDIR_BASELINE_SYSROOT ${root})

@@ -6,10 +6,11 @@
 # where the environment asks for it, as packaging/release sets it:
 #   SYSDIR_AUTHENTICODE_P12       the PKCS#12 file of the key and certificate
 #   SYSDIR_AUTHENTICODE_PASSFILE  a file that holds its password
+#   SYSDIR_AUTHENTICODE_TIMESTAMPS  RFC 3161 authorities, tried in turn, to
+#                                 time-stamp each signature; empty for none
 # SHA-256, the program's name, and the commit's time (SOURCE_DATE_EPOCH) as
 # the signing time, so that one commit signed with one certificate gives
-# the same bytes. No time-stamp: a time-stamp authority is a network
-# service, and its countersignature differs each time.
+# the same bytes without a time-stamp; a time-stamp differs each time.
 if(NOT DEFINED ENV{SYSDIR_AUTHENTICODE_P12})
   return()
 endif()
@@ -21,14 +22,30 @@ file(GLOB_RECURSE programs ${CPACK_TEMPORARY_DIRECTORY}/*.exe)
 if(NOT programs)
   message(FATAL_ERROR "Authenticode: no executable in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
+separate_arguments(authorities UNIX_COMMAND "$ENV{SYSDIR_AUTHENTICODE_TIMESTAMPS}")
+if(NOT authorities)
+  set(authorities NONE)
+endif()
 foreach(program IN LISTS programs)
-  execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 $ENV{SYSDIR_AUTHENTICODE_P12}
-                          -readpass $ENV{SYSDIR_AUTHENTICODE_PASSFILE} -h sha256
-                          -n ${CPACK_PACKAGE_NAME} -time $ENV{SOURCE_DATE_EPOCH}
-                          -in ${program} -out ${program}.signed
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  set(errors "")
+  foreach(authority IN LISTS authorities)
+    set(stamp)
+    if(NOT authority STREQUAL "NONE")
+      set(stamp -ts ${authority})
+    endif()
+    file(REMOVE ${program}.signed)
+    execute_process(COMMAND ${OSSLSIGNCODE} sign -pkcs12 $ENV{SYSDIR_AUTHENTICODE_P12}
+                            -readpass $ENV{SYSDIR_AUTHENTICODE_PASSFILE} -h sha256
+                            -n ${CPACK_PACKAGE_NAME} -time $ENV{SOURCE_DATE_EPOCH} ${stamp}
+                            -in ${program} -out ${program}.signed
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(rc EQUAL 0)
+      break()
+    endif()
+    string(APPEND errors "\n${authority}: ${out}")
+  endforeach()
   if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "Authenticode: cannot sign ${program}: ${out}")
+    message(FATAL_ERROR "Authenticode: cannot sign ${program}:${errors}")
   endif()
   file(RENAME ${program}.signed ${program})
 endforeach()
