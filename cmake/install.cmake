@@ -20,6 +20,26 @@ if(WIN32)
 else()
   install(TARGETS sysdir RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(SYSDIR_LIBC STREQUAL "musl")
+    # Which musl it was built against, and so the musl it needs: the
+    # version of Debian's musl-dev, from the sysroot or the machine.
+    if(SYSDIR_LIBC_ROOT)
+      file(READ ${SYSDIR_LIBC_ROOT}/.versions versions)
+      string(REGEX MATCH "Package: musl-dev\nVersion: ([^\n]+)" _ "${versions}")
+      set(musl_version "${CMAKE_MATCH_1}")
+    else()
+      execute_process(COMMAND dpkg-query -W -f=\${Version} musl-dev OUTPUT_VARIABLE musl_version
+                      ERROR_QUIET)
+    endif()
+    if(NOT musl_version)
+      message(FATAL_ERROR "cannot tell which musl-dev this build uses")
+    endif()
+    string(REGEX REPLACE "-[^-]*$" "" musl_upstream "${musl_version}")
+    file(WRITE ${PROJECT_BINARY_DIR}/C-LIBRARY
+         "Built against musl ${musl_upstream} (Debian's musl-dev ${musl_version}); "
+         "it needs musl ${musl_upstream} or later.\n")
+    install(FILES ${PROJECT_BINARY_DIR}/C-LIBRARY DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  endif()
   configure_file(packaging/package-layout.cmake.in package-layout.cmake @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/sysdir.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(SCRIPT ${PROJECT_BINARY_DIR}/package-layout.cmake)
