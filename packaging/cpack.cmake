@@ -41,8 +41,6 @@ foreach(kind IN LISTS kinds)
 endforeach()
 
 if(WIN32)
-  # The .zip holds the executable signed, where the release asks for it.
-  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/authenticode.cmake)
   set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${SYSDIR_PACKAGE_PROCESSOR})
   include(CPack)
   return()

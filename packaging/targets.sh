@@ -4,19 +4,16 @@
 #
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
-# architectures, the packages it makes, its architecture's names in the
-# winget and Scoop manifests, the newest GLIBC_ version its command may
-# need (glibc_floor), and the Debian packages it needs;
+# architectures, the packages it makes, the newest GLIBC_ version its
+# command may need (glibc_floor), and the Debian packages it needs;
 # and says what the release needs beside the targets, and the version.
 declare -a targets=()
-declare -A foreign=() makes=() winget=() scoop=() glibc_floor=() needs=()
-while read -r preset arches kinds winget_arch scoop_arch floor packages; do
+declare -A foreign=() makes=() glibc_floor=() needs=()
+while read -r preset arches kinds floor packages; do
 	case $preset in '' | '#'*) continue ;; esac
 	targets+=("$preset")
 	foreign[$preset]=${arches//-/}
 	makes[$preset]=$kinds
-	winget[$preset]=${winget_arch//-/}
-	scoop[$preset]=${scoop_arch//-/}
 	glibc_floor[$preset]=${floor//-/}
 	needs[$preset]=$packages
 done <packaging/targets
@@ -65,25 +62,48 @@ project_version() {
 	sed -n 's/^project(sysdir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
 }
 
-# news_date VERSION: the date (YYYY-MM-DD) of that version's entry in
-# NEWS.md; for a first entry headed "## Unreleased", which is the current
-# version's, the date of the commit checked out. Nothing where it has none.
+# news_date VERSION EPOCH <NEWS.md: the date (YYYY-MM-DD) of that
+# version's entry; for a first entry headed "## Unreleased", which is the
+# version being built, the date of EPOCH (the commit's time). Nothing where
+# it has none.
 news_date() {
-	local first
-	first=$(grep -m 1 '^## ' NEWS.md)
+	local news first
+	news=$(cat)
+	first=$(grep -m 1 '^## ' <<<"$news" || true)
 	if [ "$first" = "## Unreleased" ]; then
-		[ "$1" = "$(project_version)" ] && date -u -d "@$(git log -1 --format=%ct)" +%Y-%m-%d
+		date -u -d "@$2" +%Y-%m-%d
 		return 0
 	fi
-	sed -n "s/^## $1 (\([0-9-]*\))\$/\1/p" NEWS.md
+	sed -n "s/^## $1 (\([0-9-]*\))\$/\1/p" <<<"$news"
 }
 
-# news_unreleased: whether the first entry of NEWS.md is "## Unreleased".
+# news_unreleased <NEWS.md: whether the first entry is "## Unreleased".
 news_unreleased() {
-	[ "$(grep -m 1 '^## ' NEWS.md)" = "## Unreleased" ]
+	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
 }
 
-# meta KEY: that line of packaging/metadata.
+# meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of it.
 meta() {
-	sed -n "s/^$1: //p" packaging/metadata
+	sed -n "s/^$1: //p" "${2:-packaging/metadata}"
+}
+
+# placeholder WHAT: the text that packaging/placeholders gives for WHAT.
+# placeholders: each of them, one a line.
+placeholder() {
+	awk -v what="$1" '$1 == what { print $2 }' packaging/placeholders
+}
+placeholders() {
+	awk '!/^#/ && NF == 2 { print $2 }' packaging/placeholders
+}
+
+# buildinfo FILE KEY: the value of KEY in the .buildinfo FILE.
+buildinfo() {
+	sed -n "s/^$2: //p" "$1"
+}
+
+# write_sums: SHA256SUMS in the folder of a release, over its files and
+# its manifests, in the same order wherever it is written.
+write_sums() {
+	# shellcheck disable=SC2046 # one word a file
+	sha256sum -- sysdir[-_]* $([ ! -d manifests ] || find manifests -type f | LC_ALL=C sort) >SHA256SUMS
 }
