@@ -7,7 +7,10 @@
 #                      entry, with a warning, when it has none), as the
 #                      manual page writes it: "December 20, 2026"
 # A first entry headed "## Unreleased" is this version's, dated by
-# SOURCE_DATE_EPOCH (a release sets the commit's time) or else today.
+# SOURCE_DATE_EPOCH (a release sets the commit's time) or else today. A
+# build between releases (a version of four numbers, <last>.<n>) has an
+# entry of its own at the top, in Debian's distribution UNRELEASED: the
+# Unreleased one, or else one that names <last> and n.
 #   changelog          Debian's changelog, every entry, in the build tree
 #   rpm-changelog      the same for the RPM's %changelog
 set(months January February March April May June July August September October November
@@ -37,19 +40,44 @@ set(rpm "")
 set(entry "")
 set(SYSDIR_NEWS_DATE "")
 set(newest_date "")
+string(TIMESTAMP today "%Y-%m-%d" UTC)
+set(development "")
+if(PROJECT_VERSION MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)\\.([0-9]+)$")
+  if(CMAKE_MATCH_1 STREQUAL "0.0.0")
+    set(development "A build of ${CMAKE_MATCH_2} commits, before the first release.")
+  else()
+    set(development "A build ${CMAKE_MATCH_2} commits after ${CMAKE_MATCH_1}.")
+  endif()
+endif()
 macro(sysdir_close_entry)
   if(entry)
     string(APPEND deb "\n -- ${contact}  ${deb_date}\n\n")
     string(APPEND rpm "\n")
   endif()
 endmacro()
+# The build's own entry, where NEWS.md's first is a release's.
+if(development)
+  set(index 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^## ")
+      if(NOT line STREQUAL "## Unreleased")
+        list(INSERT lines ${index} "## Unreleased" "- ${development}" "")
+      endif()
+      break()
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+endif()
 foreach(line IN LISTS lines)
   set(heading "")
+  set(distribution unstable)
   if(line MATCHES "^## ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
     set(heading ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
   elseif(line STREQUAL "## Unreleased" AND NOT deb)
-    string(TIMESTAMP today "%Y-%m-%d" UTC)
     set(heading ${PROJECT_VERSION} ${today})
+    if(development)
+      set(distribution UNRELEASED)
+    endif()
   endif()
   if(heading)
     sysdir_close_entry()
@@ -74,7 +102,7 @@ foreach(line IN LISTS lines)
       set(SYSDIR_NEWS_DATE "${date}")
     endif()
     set(deb_date "${day}, ${dd} ${mon} ${y} 00:00:00 +0000")
-    string(APPEND deb "sysdir (${entry}) unstable; urgency=medium\n\n")
+    string(APPEND deb "sysdir (${entry}) ${distribution}; urgency=medium\n\n")
     string(APPEND rpm "* ${day} ${mon} ${dd} ${y} ${contact} - ${entry}-1\n")
   elseif(line MATCHES "^## ")
     message(FATAL_ERROR "NEWS.md: not a heading of the form ## VERSION (YYYY-MM-DD), "

@@ -6,6 +6,9 @@
 # to their name; a build of no row makes a .zip on Windows and a .tar.gz
 # elsewhere.
 set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
+# All four numbers of a build between releases: CPack's own default keeps
+# three.
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 sysdir_wrap(CPACK_PACKAGE_DESCRIPTION

@@ -57,24 +57,20 @@ release_environment() {
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
 	gzip tar rpm reuse gnupg osslsigncode git python3)
 
-# project_version: the version that project() in CMakeLists.txt sets.
+# project_version: the version of the tree checked out (packaging/version).
 project_version() {
-	sed -n 's/^project(sysdir VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt
+	packaging/version
 }
 
 # news_date VERSION EPOCH <NEWS.md: the date (YYYY-MM-DD) of that
-# version's entry; for a first entry headed "## Unreleased", which is the
-# version being built, the date of EPOCH (the commit's time). Nothing where
-# it has none.
+# version's entry; for a version that has none (a build between releases,
+# whose entry is "## Unreleased" or none), the date of EPOCH, the commit's
+# time.
 news_date() {
-	local news first
-	news=$(cat)
-	first=$(grep -m 1 '^## ' <<<"$news" || true)
-	if [ "$first" = "## Unreleased" ]; then
-		date -u -d "@$2" +%Y-%m-%d
-		return 0
-	fi
-	sed -n "s/^## $1 (\([0-9-]*\))\$/\1/p" <<<"$news"
+	local d
+	d=$(sed -n "s/^## ${1//./\\.} (\([0-9-]*\))\$/\1/p")
+	[ -n "$d" ] || d=$(date -u -d "@$2" +%Y-%m-%d)
+	echo "$d"
 }
 
 # news_unreleased <NEWS.md: whether the first entry is "## Unreleased".

@@ -2,31 +2,51 @@
 # SPDX-License-Identifier: ISC
 #
 # NEWS_CMAKE read over NEWS.md files made in DIR: an Unreleased first entry
-# is the current version's, dated by SOURCE_DATE_EPOCH; one anywhere else
-# is refused.
-set(PROJECT_VERSION 2.0.0)
+# is the current version's, dated by SOURCE_DATE_EPOCH; a build between
+# releases has an entry of its own at the top, in UNRELEASED; an Unreleased
+# entry anywhere but first is refused.
+cmake_minimum_required(VERSION 3.25)
 set(CPACK_PACKAGE_CONTACT "A <a@example.invalid>")
 set(ENV{SOURCE_DATE_EPOCH} 1782950400) # 2026-07-02
 file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/ok ${DIR}/late)
+file(MAKE_DIRECTORY ${DIR}/late)
 set(older "## 1.0.0 (2026-12-20)\n\n- First.\n")
+set(built " -- ${CPACK_PACKAGE_CONTACT}  Thu, 02 Jul 2026 00:00:00 +0000\n\nsysdir (1.0.0) unstable")
 
-set(PROJECT_SOURCE_DIR ${DIR}/ok)
-set(PROJECT_BINARY_DIR ${DIR}/ok)
-file(WRITE ${DIR}/ok/NEWS.md "# Notes\n\n## Unreleased\n\n- Second.\n\n${older}")
-include(${NEWS_CMAKE})
-if(NOT SYSDIR_NEWS_DATE STREQUAL "July 2, 2026")
-  message(SEND_ERROR "the Unreleased entry's date: [${SYSDIR_NEWS_DATE}]")
-endif()
-file(READ ${DIR}/ok/changelog deb)
-file(READ ${DIR}/ok/rpm-changelog rpm)
-set(want_deb "sysdir (2.0.0) unstable; urgency=medium\n\n  * Second.\n\n -- ${CPACK_PACKAGE_CONTACT}  Thu, 02 Jul 2026 00:00:00 +0000\n\nsysdir (1.0.0)")
-set(want_rpm "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 2.0.0-1\n- Second.\n\n* Sun Dec 20 2026")
-string(FIND "${deb}" "${want_deb}" at_deb)
-string(FIND "${rpm}" "${want_rpm}" at_rpm)
-if(NOT at_deb EQUAL 0 OR NOT at_rpm EQUAL 0)
-  message(SEND_ERROR "changelogs:\n${deb}\n${rpm}")
-endif()
+# news_case(NAME VERSION NEWS DEB RPM): NEWS.md read for a build of
+# VERSION begins the changelogs with DEB and RPM, and dates the manual page
+# by the commit (SOURCE_DATE_EPOCH) or by the release's entry.
+function(news_case name version news want_deb want_rpm want_date)
+  set(PROJECT_VERSION ${version})
+  set(PROJECT_SOURCE_DIR ${DIR}/${name})
+  set(PROJECT_BINARY_DIR ${DIR}/${name})
+  file(WRITE ${DIR}/${name}/NEWS.md "# Notes\n\n${news}")
+  include(${NEWS_CMAKE})
+  file(READ ${DIR}/${name}/changelog deb)
+  file(READ ${DIR}/${name}/rpm-changelog rpm)
+  string(FIND "${deb}" "${want_deb}" at_deb)
+  string(FIND "${rpm}" "${want_rpm}" at_rpm)
+  if(NOT at_deb EQUAL 0 OR NOT at_rpm EQUAL 0 OR NOT SYSDIR_NEWS_DATE STREQUAL want_date)
+    message(SEND_ERROR "${name}: dated [${SYSDIR_NEWS_DATE}], changelogs:\n${deb}\n${rpm}")
+  endif()
+endfunction()
+
+# Between releases: the Unreleased entry, or one of its own, in UNRELEASED.
+news_case(unreleased 1.0.0.3 "## Unreleased\n\n- Second.\n\n${older}"
+          "sysdir (1.0.0.3) UNRELEASED; urgency=medium\n\n  * Second.\n\n${built}"
+          "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0.3-1\n- Second.\n\n* Sun Dec 20 2026"
+          "July 2, 2026")
+news_case(after_release 1.0.0.3 "${older}"
+          "sysdir (1.0.0.3) UNRELEASED; urgency=medium\n\n  * A build 3 commits after 1.0.0.\n\n${built}"
+          "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0.3-1\n- A build 3 commits after 1.0.0.\n\n"
+          "July 2, 2026")
+news_case(before_any 0.0.0.7 "${older}"
+          "sysdir (0.0.0.7) UNRELEASED; urgency=medium\n\n  * A build of 7 commits, before the first release.\n"
+          "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 0.0.0.7-1\n"
+          "July 2, 2026")
+# A release: its own entry, as NEWS.md dates it.
+news_case(release 1.0.0 "${older}" "sysdir (1.0.0) unstable; urgency=medium\n\n  * First.\n"
+          "* Sun Dec 20 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0-1\n- First.\n" "December 20, 2026")
 
 # An Unreleased heading below a released one is refused: run in a process
 # of its own, since the refusal ends it.

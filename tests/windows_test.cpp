@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -62,13 +64,19 @@ TEST_F(VersionInfo, FixedVersionIsTheBuilds)
 	EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDU);
 	std::string file = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
 			   std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
-			   std::to_string(HIWORD(fixed->dwFileVersionLS));
+			   std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+			   std::to_string(LOWORD(fixed->dwFileVersionLS));
 	std::string product = std::to_string(HIWORD(fixed->dwProductVersionMS)) + "." +
 			      std::to_string(LOWORD(fixed->dwProductVersionMS)) + "." +
-			      std::to_string(HIWORD(fixed->dwProductVersionLS));
-	EXPECT_EQ(file, version);
-	EXPECT_EQ(product, version);
-	EXPECT_EQ(LOWORD(fixed->dwFileVersionLS), 0U);
+			      std::to_string(HIWORD(fixed->dwProductVersionLS)) + "." +
+			      std::to_string(LOWORD(fixed->dwProductVersionLS));
+	// Four numbers: a release's fourth is 0, a build's between releases
+	// counts its commits since the last one.
+	std::string four = std::count(version, version + std::strlen(version), '.') == 3
+				   ? std::string(version)
+				   : std::string(version) + ".0";
+	EXPECT_EQ(file, four);
+	EXPECT_EQ(product, four);
 	constexpr DWORD application = 1; // VFT_APP, which winver.h spells 1L
 	EXPECT_EQ(fixed->dwFileType, application);
 }

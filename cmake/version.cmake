@@ -1,0 +1,27 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+#
+# SYSDIR_VERSION, before project(): a release's version, or a build's
+# between releases, as packaging/version works it out from the source
+# tarball's .tarball-version or from git; configure runs again once HEAD or
+# NEWS.md changes. Windows keeps four 16-bit numbers of a version:
+# SYSDIR_FILE_VERSION, with a release's fourth part 0.
+execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/version
+                OUTPUT_VARIABLE SYSDIR_VERSION OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+if(NOT SYSDIR_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+(\\.[0-9]+)?$")
+  message(FATAL_ERROR "packaging/version gives no version of three or four numbers: [${SYSDIR_VERSION}]")
+endif()
+string(REPLACE "." ";" parts "${SYSDIR_VERSION}.0")
+list(SUBLIST parts 0 4 parts)
+foreach(part IN LISTS parts)
+  if(part GREATER 65535)
+    message(FATAL_ERROR "${SYSDIR_VERSION}: Windows keeps no part greater than 65535")
+  endif()
+endforeach()
+list(JOIN parts "," SYSDIR_FILE_VERSION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git/logs/HEAD)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_CURRENT_SOURCE_DIR}/.git/logs/HEAD)
+endif()
