@@ -160,6 +160,10 @@ constexpr DWORD unknown_error = 0x20000001;
 constexpr DWORD high_error = 0xE0000001;
 // ERROR_BAD_EXE_FORMAT, whose text has an insert.
 constexpr DWORD bad_exe_format = 193;
+// An error whose German text (86 bytes) is longer than any English one of
+// Wine's (53 at most): only a run in German shows the reason's buffer too
+// short.
+constexpr DWORD long_in_german = 1076;
 const DWORD access_denied = ERROR_ACCESS_DENIED;
 
 TEST(SystemText, AsTheFakeServiceCasesTakeIt)
@@ -188,6 +192,8 @@ TEST(SystemText, InTheLanguageAsked)
 		MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), english, sizeof english, nullptr);
 	ASSERT_GT(n, 0U);
 	EXPECT_NE(system_text(access_denied), std::string(english, n)) << language;
+	if (std::string(language) == "de")
+		EXPECT_GT(system_text(long_in_german).size(), 64U);
 }
 
 struct Faked {
@@ -216,7 +222,7 @@ std::vector<Faked> faked_cases()
 	std::string fails = std::string(cannot_determine);
 	// The longest path that fits with its terminator, and one byte more.
 	std::string longest = "C:\\" + std::string(256, 'x');
-	return {
+	std::vector<Faked> cases = {
 		{"without_a_reason", "fail 0", "", fails + line_end, 1},
 		{"with_the_systems_reason", "fail 5", "",
 		 fails + ": " + trimmed_text(access_denied) + line_end, 1},
@@ -232,6 +238,10 @@ std::vector<Faked> faked_cases()
 		{"buffer_too_small", "need 261", "", std::string(too_long) + line_end, 1},
 		{"conversions_in_the_path", "path C:\\100%s%n%d%%", "C:\\100%s%n%d%%", "", 0},
 	};
+	if (std::getenv("SYSDIR_TEST_LANGUAGE") != nullptr)
+		cases.push_back({"long_system_text", "fail " + std::to_string(long_in_german), "",
+				 fails + ": " + trimmed_text(long_in_german) + line_end, 1});
+	return cases;
 }
 
 class FakeService : public testing::TestWithParam<Faked> {};
