@@ -11,8 +11,11 @@
 // msvcrt's fclose does not report a write that fails inside it. 0: all that
 // was written arrived; EOF: a call failed, and errno says why; 1: only the
 // stream's error flag told of a failure, and there is no reason to give.
-// No test reaches that last case: the one printf and the flush each report
-// the failure of the write they make, so the flag can only repeat them.
+// No probe reaches that last case. glibc and musl report a failed write
+// from the call that makes it, the printf or the flush, with errno. msvcrt,
+// with standard output on a full device, lets both succeed and only sets
+// the flag; its fclose then fails with errno (ENOSPC), so the reason comes
+// from the close. Either way the flag alone never tells.
 static int close_stream(FILE *stream)
 {
 	if (fflush(stream) == EOF)
