@@ -192,8 +192,9 @@ TEST(SystemText, InTheLanguageAsked)
 		MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), english, sizeof english, nullptr);
 	ASSERT_GT(n, 0U);
 	EXPECT_NE(system_text(access_denied), std::string(english, n)) << language;
-	if (std::string(language) == "de")
+	if (std::string(language) == "de") {
 		EXPECT_GT(system_text(long_in_german).size(), 64U);
+	}
 }
 
 struct Faked {
