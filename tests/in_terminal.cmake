@@ -5,14 +5,16 @@
 # test: a tmux session on a server private to DIR. Passes when the command
 # does, and shows what it wrote.
 #
-# The server's socket is named for DIR in tmux's own short directory: a
-# socket's path holds at most 107 bytes, fewer than a build tree may take.
+# The server's socket is named for DIR, in the short folder SOCKETS (tmux's
+# TMUX_TMPDIR): a socket's path holds at most 107 bytes, fewer than a build
+# tree may take.
 string(SHA256 server "${DIR}")
 string(SUBSTRING "${server}" 0 16 server)
 set(server sysdir-${server})
 set(log ${DIR}/terminal.log)
 set(status ${DIR}/terminal.status)
-file(MAKE_DIRECTORY ${DIR})
+file(MAKE_DIRECTORY ${DIR} ${SOCKETS})
+set(ENV{TMUX_TMPDIR} ${SOCKETS})
 file(REMOVE ${log} ${status})
 # The status file appears whole, by rename, or the loop below could read it
 # empty.

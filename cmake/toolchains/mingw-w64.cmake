@@ -21,8 +21,15 @@ find_program(WINE_PROGRAM NAMES ${wine_names} PATHS /usr/lib/wine REQUIRED)
 find_program(ENV_PROGRAM env REQUIRED)
 find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine REQUIRED)
 set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# Wine's server directory, and tmux's sockets in the tests, go into a short
+# folder of this build tree's own (a socket's path holds at most 107
+# bytes), never into /tmp at large: wine-again makes it, and the tests'
+# last fixture removes it.
+string(SHA256 tmp_name "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${tmp_name}" 0 12 tmp_name)
+set(SYSDIR_WINE_TMPDIR /tmp/sysdir-wine-${tmp_name})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
-    WINEPREFIX=${SYSDIR_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-    ${WINE_PROGRAM})
+    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})
 # What the command must print there: Wine's system directory.
 set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
