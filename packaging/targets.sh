@@ -52,10 +52,13 @@ release_environment() {
 
 # The Debian packages that make a release beside the targets' own, whose
 # versions the release's build information lists: the compilers' runtimes,
-# the binary tools, the packaging, archiving and signing tools, and git,
-# which writes the source tarball, and python3, which sorts the archives.
+# the binary tools, the packaging and archiving tools, and git, which
+# writes the source tarball, and python3, which sorts the archives;
+# .ci/install installs them. And those that sign one (packaging/sign),
+# which its .signinfo names.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
-	gzip tar rpm reuse gnupg osslsigncode git python3)
+	gzip tar rpm reuse git python3)
+sign_tools=(git python3 gnupg rpm osslsigncode)
 
 # project_version: the version of the tree checked out (packaging/version).
 project_version() {
