@@ -16,7 +16,7 @@ sysdir_wrap(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake)
 # CPack lists a directory's members in the file system's order.
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/sorted-archives.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-sort-archives.cmake)
 if(NOT SYSDIR_PACKAGE_PROCESSOR)
   set(SYSDIR_PACKAGE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
 endif()
