@@ -38,9 +38,13 @@ if(NOT SYSDIR_SYSROOTS)
   set(SYSDIR_SYSROOTS ${CMAKE_SOURCE_DIR}/build/sysroots)
 endif()
 set(root ${SYSDIR_SYSROOTS}/${debian_arch}-${SYSDIR_GLIBC_BASELINE})
-# The suite's own ports; for the others, Debian's cross packages of its C
-# library, laid out as /usr/<triplet>/{include,lib}.
-if(debian_arch MATCHES "^(amd64|arm64|armhf|i386)$")
+# The suite's own ports, where make-sysroot fetches their lists; for the
+# others, Debian's cross packages of its C library, laid out as
+# /usr/<triplet>/{include,lib}.
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/cmake/toolchains/make-sysroot --suite-arches
+                OUTPUT_VARIABLE suite_arches OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(suite_arches)
+if(debian_arch IN_LIST suite_arches)
   set(packages ${debian_arch} libc6 libc6-dev linux-libc-dev)
   set(includes ${root}/usr/include/${multiarch} ${root}/usr/include)
   set(libs ${root}/usr/lib/${multiarch})
@@ -72,7 +76,17 @@ target_link_options(sysdir_baseline INTERFACE --sysroot=${root} -B${libs} -L${li
 target_link_libraries(sysdir_baseline INTERFACE c gcc)
 target_link_libraries(sysdir_libc INTERFACE
                       $<$<NOT:$<BOOL:$<TARGET_PROPERTY:SYSDIR_OWN_LIBC>>>:sysdir_baseline>)
-# Debian 11's headers know fortification up to level 2.
-set(SYSDIR_FORTIFY_LEVEL 2)
+# _FORTIFY_SOURCE=3 came with glibc 2.34: an older suite's headers know
+# level 2 at most.
+if(EXISTS ${root}/.versions)
+  file(READ ${root}/.versions versions)
+  string(REGEX MATCH "Package: libc6(-[a-z0-9]+-cross)?\nVersion: ([0-9]+\\.[0-9]+)" _ "${versions}")
+  set(suite_glibc "${CMAKE_MATCH_2}")
+endif()
+if(NOT suite_glibc)
+  message(FATAL_ERROR "no version of libc6 in ${root}/.versions")
+elseif(suite_glibc VERSION_LESS 2.34)
+  set(SYSDIR_FORTIFY_LEVEL 2)
+endif()
 file(WRITE ${PROJECT_BINARY_DIR}/baseline-root "${program_root}")
 set(SYSDIR_BASELINE_SYSROOT ${root})

@@ -35,8 +35,10 @@ target_makes() {
 }
 
 # The Debian suite whose C library the glibc targets' released commands are
-# built against: the oldest that the package mirror still carries.
+# built against: the oldest that the package mirror still carries; and its
+# name as README gives it to users. No other file names it (CI checks).
 glibc_baseline=bullseye
+glibc_baseline_name="Debian 11"
 
 # release_environment: what a release's packages are made in, so that all
 # they hold comes from the commit: its time for every time stamp, a fixed
