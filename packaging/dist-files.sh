@@ -1,0 +1,54 @@
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+# shellcheck shell=bash disable=SC2034 # the scripts that source it read it
+#
+# Reading and writing the files of a release, for the scripts run from the
+# root of a checkout: the version, NEWS.md's dates, packaging/metadata,
+# packaging/placeholders, a .buildinfo's fields and SHA256SUMS.
+
+# project_version: the version of the tree checked out (packaging/version).
+project_version() {
+	packaging/version
+}
+
+# news_date VERSION EPOCH <NEWS.md: the date (YYYY-MM-DD) of that
+# version's entry; for a version that has none (a build between releases,
+# whose entry is "## Unreleased" or none), the date of EPOCH, the commit's
+# time.
+news_date() {
+	local d
+	d=$(sed -n "s/^## ${1//./\\.} (\([0-9-]*\))\$/\1/p")
+	[ -n "$d" ] || d=$(date -u -d "@$2" +%Y-%m-%d)
+	echo "$d"
+}
+
+# news_unreleased <NEWS.md: whether the first entry is "## Unreleased".
+news_unreleased() {
+	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
+}
+
+# meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of it.
+meta() {
+	sed -n "s/^$1: //p" "${2:-packaging/metadata}"
+}
+
+# placeholder WHAT: the text that packaging/placeholders gives for WHAT.
+# placeholders: each of them, one a line.
+placeholder() {
+	awk -v what="$1" '$1 == what { print $2 }' packaging/placeholders
+}
+placeholders() {
+	awk '!/^#/ && NF == 2 { print $2 }' packaging/placeholders
+}
+
+# buildinfo FILE KEY: the value of KEY in the .buildinfo FILE.
+buildinfo() {
+	sed -n "s/^$2: //p" "$1"
+}
+
+# write_sums: SHA256SUMS in the folder of a release, over its files and
+# its manifests, in the same order wherever it is written.
+write_sums() {
+	# shellcheck disable=SC2046 # one word a file
+	sha256sum -- sysdir[-_]* $([ ! -d manifests ] || find manifests -type f | LC_ALL=C sort) >SHA256SUMS
+}
