@@ -2,12 +2,20 @@
 # SPDX-License-Identifier: ISC
 #
 # packaging/metadata as SYSDIR_META_<KEY> variables: SYSDIR_META_PUBLISHER,
-# SYSDIR_META_SUMMARY and so on.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/metadata lines REGEX "^[a-z]+: ")
-foreach(line IN LISTS lines)
-  string(REGEX MATCH "^([a-z]+): (.*)$" _ "${line}")
-  string(TOUPPER "${CMAKE_MATCH_1}" key)
-  set(SYSDIR_META_${key} "${CMAKE_MATCH_2}")
+# SYSDIR_META_SUMMARY and so on, read by packaging/dist-files.sh's meta,
+# its one reader, which the signing step uses without CMake.
+function(sysdir_meta out)
+  execute_process(COMMAND bash -c ". packaging/dist-files.sh && \"$@\"" bash ${ARGN}
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE text
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+sysdir_meta(keys meta_keys)
+string(REPLACE "\n" ";" keys "${keys}")
+foreach(key IN LISTS keys)
+  sysdir_meta(value meta ${key})
+  string(TOUPPER "${key}" KEY)
+  set(SYSDIR_META_${KEY} "${value}")
 endforeach()
 
 # sysdir_wrap(VAR TEXT): TEXT in lines of at most 72 characters, as a

@@ -27,9 +27,14 @@ news_unreleased() {
 	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
 }
 
-# meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of it.
+# meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of
+# it; meta_keys: its keys, one a line. The one reader of packaging/metadata:
+# CMake reads it through them too.
 meta() {
 	sed -n "s/^$1: //p" "${2:-packaging/metadata}"
+}
+meta_keys() {
+	sed -n 's/^\([a-z]*\): .*/\1/p' packaging/metadata
 }
 
 # placeholder WHAT: the text that packaging/placeholders gives for WHAT.
