@@ -30,6 +30,20 @@ target_packages() {
 	echo "build/$1"/sysdir[-_]*."$ext"
 }
 
+# target_wine_ended PRESET: the Wine server of the target's build tree, if
+# it has one, ended, and its folder (the Windows emulator's TMPDIR)
+# removed.
+target_wine_ended() {
+	local tmp how
+	tmp=$(sed -n 's/^TMPDIR=//p' "build/$1/emulator" 2>/dev/null)
+	[ -n "$tmp" ] || return 0
+	for how in -k -w; do
+		WINEPREFIX=$PWD/build/$1/wineprefix TMPDIR=$tmp \
+			"$(command -v wineserver || echo /usr/lib/wine/wineserver)" "$how" 2>/dev/null || true
+	done
+	rm -rf "$tmp"
+}
+
 # target_makes PRESET KIND: whether the target makes that kind of package.
 target_makes() {
 	case ,${makes[$1]}, in *,"$2",*) return 0 ;; *) return 1 ;; esac
