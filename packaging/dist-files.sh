@@ -22,6 +22,12 @@ news_date() {
 	echo "$d"
 }
 
+# news_newest <NEWS.md: the version and date of the newest dated entry,
+# "VERSION YYYY-MM-DD"; nothing where there is none.
+news_newest() {
+	sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' | head -n 1
+}
+
 # news_unreleased <NEWS.md: whether the first entry is "## Unreleased".
 news_unreleased() {
 	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
