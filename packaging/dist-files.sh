@@ -25,7 +25,7 @@ news_date() {
 # news_newest <NEWS.md: the version and date of the newest dated entry,
 # "VERSION YYYY-MM-DD"; nothing where there is none.
 news_newest() {
-	sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' | head -n 1
+	sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' | awk 'NR == 1'
 }
 
 # news_unreleased <NEWS.md: whether the first entry is "## Unreleased".
