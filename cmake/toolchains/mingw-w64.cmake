@@ -28,8 +28,29 @@ set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 string(SHA256 tmp_name "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${tmp_name}" 0 12 tmp_name)
 set(SYSDIR_WINE_TMPDIR /tmp/sysdir-wine-${tmp_name})
+# Wine without address randomization, where the machine allows it. Its
+# 64-bit loader is linked at 0x7d000000, and Linux (6.18 here) starts
+# a 64-bit program's heap anywhere in the GiB above it: now and then over
+# 0x7ffe0000, where every Windows process has its shared user data, and
+# then the process cannot start ("failed to map the shared user data",
+# CreateProcess error 1359). A container's seccomp may refuse it.
+set(no_randomization)
+find_program(SETARCH_PROGRAM setarch)
+if(SETARCH_PROGRAM)
+  execute_process(COMMAND ${SETARCH_PROGRAM} -R true RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(rc EQUAL 0)
+    set(no_randomization ${SETARCH_PROGRAM} -R)
+  endif()
+endif()
+if(NOT no_randomization AND NOT SYSDIR_WINE_RANDOMIZED_SAID)
+  set(SYSDIR_WINE_RANDOMIZED_SAID ON CACHE INTERNAL "")
+  message(WARNING "setarch -R cannot run here: Wine runs with address randomization, and about "
+                  "one start in ten thousand of a 64-bit Windows program fails")
+endif()
+# Wine's errors reach the test's output, where they say why a start failed;
+# its notes of what it does not implement do not.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
-    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR} WINEDEBUG=-all
-    WINEDLLOVERRIDES=mscoree,mshtml= ${WINE_PROGRAM})
+    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR} WINEDEBUG=fixme-all
+    WINEDLLOVERRIDES=mscoree,mshtml= ${no_randomization} ${WINE_PROGRAM})
 # What the command must print there: Wine's system directory.
 set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
