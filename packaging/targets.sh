@@ -19,26 +19,30 @@ while read -r preset arches kinds floor packages; do
 	needs[$preset]=$packages
 done <packaging/targets
 
+# A release's own build trees, one a target, apart from the presets'
+# build/<preset>, which stay the clone's; its source, home and logs too.
+release_tree=build/release
+
 # target_packages PRESET KIND: the packages of that kind cpack made in the
-# target's build tree.
+# target's build tree of the release.
 target_packages() {
 	local ext
 	case $2 in
 	tgz) ext=tar.gz ;;
 	*) ext=$2 ;;
 	esac
-	echo "build/$1"/sysdir[-_]*."$ext"
+	echo "$release_tree/$1"/sysdir[-_]*."$ext"
 }
 
-# target_wine_ended PRESET: the Wine server of the target's build tree, if
+# target_wine_ended PRESET: the Wine server of the release's tree, if
 # it has one, ended, and its folder (the Windows emulator's TMPDIR)
 # removed.
 target_wine_ended() {
 	local tmp how
-	tmp=$(sed -n 's/^TMPDIR=//p' "build/$1/emulator" 2>/dev/null)
+	tmp=$(sed -n 's/^TMPDIR=//p' "$release_tree/$1/emulator" 2>/dev/null)
 	[ -n "$tmp" ] || return 0
 	for how in -k -w; do
-		WINEPREFIX=$PWD/build/$1/wineprefix TMPDIR=$tmp \
+		WINEPREFIX=$PWD/$release_tree/$1/wineprefix TMPDIR=$tmp \
 			"$(command -v wineserver || echo /usr/lib/wine/wineserver)" "$how" 2>/dev/null || true
 	done
 	rm -rf "$tmp"
