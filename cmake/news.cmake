@@ -7,7 +7,8 @@
 #                      entry, with a warning, when it has none), as the
 #                      manual page writes it: "December 20, 2026"
 # A first entry headed "## Unreleased" is this version's, dated by
-# SOURCE_DATE_EPOCH (a release sets the commit's time) or else today. A
+# SOURCE_DATE_EPOCH (a release sets the commit's time), else by
+# SYSDIR_COMMIT_TIME (the commit's, cmake/version.cmake), else today. A
 # build between releases (a version of four numbers, <last>.<n>) has an
 # entry of its own at the top, in Debian's distribution UNRELEASED: the
 # Unreleased one, or else one that names <last> and n.
@@ -40,7 +41,14 @@ set(rpm "")
 set(entry "")
 set(SYSDIR_NEWS_DATE "")
 set(newest_date "")
-string(TIMESTAMP today "%Y-%m-%d" UTC)
+# string(TIMESTAMP) gives SOURCE_DATE_EPOCH's time where it is set.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND SYSDIR_COMMIT_TIME)
+  set(ENV{SOURCE_DATE_EPOCH} ${SYSDIR_COMMIT_TIME})
+  string(TIMESTAMP today "%Y-%m-%d" UTC)
+  unset(ENV{SOURCE_DATE_EPOCH})
+else()
+  string(TIMESTAMP today "%Y-%m-%d" UTC)
+endif()
 set(development "")
 if(PROJECT_VERSION MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)\\.([0-9]+)$")
   if(CMAKE_MATCH_1 STREQUAL "0.0.0")

@@ -20,6 +20,14 @@ foreach(part IN LISTS parts)
   endif()
 endforeach()
 list(JOIN parts "," SYSDIR_FILE_VERSION)
+# SYSDIR_COMMIT_TIME: what dates the build where SOURCE_DATE_EPOCH does not
+# (cmake/news.cmake): the commit's time, from git or the source tarball.
+execute_process(COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/packaging/version --time
+                OUTPUT_VARIABLE SYSDIR_COMMIT_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+if(NOT SYSDIR_COMMIT_TIME MATCHES "^([0-9]+)?$")
+  message(FATAL_ERROR "packaging/version --time gives no time: [${SYSDIR_COMMIT_TIME}]")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/NEWS.md)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git/logs/HEAD)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

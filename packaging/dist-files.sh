@@ -11,6 +11,24 @@ project_version() {
 	packaging/version
 }
 
+# tarball_members: the files that a release adds to the commit's own in its
+# source tarball, where no git history tells what they hold: the version
+# and the commit's time (packaging/version and --time read them there).
+# The one list of them: write_tarball_members writes them all.
+tarball_members=(.tarball-version .tarball-epoch)
+
+# write_tarball_members DIR VERSION EPOCH: each of them, in DIR.
+write_tarball_members() {
+	local f
+	for f in "${tarball_members[@]}"; do
+		case $f in
+		.tarball-version) printf '%s\n' "$2" ;;
+		.tarball-epoch) printf '%s\n' "$3" ;;
+		*) echo "write_tarball_members: nothing known to write in $f" >&2; return 1 ;;
+		esac >"$1/$f"
+	done
+}
+
 # news_date VERSION EPOCH <NEWS.md: the date (YYYY-MM-DD) of that
 # version's entry; for a version that has none (a build between releases,
 # whose entry is "## Unreleased" or none), the date of EPOCH, the commit's

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: ISC
 #
 # NEWS_CMAKE read over NEWS.md files made in DIR: an Unreleased first entry
-# is the current version's, dated by SOURCE_DATE_EPOCH; a build between
+# is the current version's, dated by SOURCE_DATE_EPOCH, else by the
+# commit's time (SYSDIR_COMMIT_TIME); a build between
 # releases has an entry of its own at the top, in UNRELEASED; an Unreleased
 # entry anywhere but first is refused.
 cmake_minimum_required(VERSION 3.25)
@@ -44,6 +45,23 @@ news_case(before_any 0.0.0.7 "${older}"
           "sysdir (0.0.0.7) UNRELEASED; urgency=medium\n\n  * A build of 7 commits, before the first release.\n"
           "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 0.0.0.7-1\n"
           "July 2, 2026")
+# SOURCE_DATE_EPOCH, where the caller sets it, before the commit's time.
+set(SYSDIR_COMMIT_TIME 1767312000) # 2026-01-02
+news_case(caller_time_first 1.0.0.3 "## Unreleased\n\n- Second.\n\n${older}"
+          "sysdir (1.0.0.3) UNRELEASED; urgency=medium\n\n  * Second.\n\n${built}"
+          "* Thu Jul 02 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0.3-1\n" "July 2, 2026")
+# Without it, a build between releases is dated by its commit, not by the
+# day it is built.
+unset(ENV{SOURCE_DATE_EPOCH})
+news_case(by_the_commit 1.0.0.3 "## Unreleased\n\n- Second.\n\n${older}"
+          "sysdir (1.0.0.3) UNRELEASED; urgency=medium\n\n  * Second.\n\n -- ${CPACK_PACKAGE_CONTACT}  Fri, 02 Jan 2026 00:00:00 +0000"
+          "* Fri Jan 02 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0.3-1\n" "January 2, 2026")
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  message(SEND_ERROR "reading NEWS.md left SOURCE_DATE_EPOCH set: $ENV{SOURCE_DATE_EPOCH}")
+endif()
+unset(SYSDIR_COMMIT_TIME)
+set(ENV{SOURCE_DATE_EPOCH} 1782950400)
+
 # A release: its own entry, as NEWS.md dates it.
 news_case(release 1.0.0 "${older}" "sysdir (1.0.0) unstable; urgency=medium\n\n  * First.\n"
           "* Sun Dec 20 2026 ${CPACK_PACKAGE_CONTACT} - 1.0.0-1\n- First.\n" "December 20, 2026")
