@@ -47,10 +47,12 @@ if(NOT no_randomization AND NOT SYSDIR_WINE_RANDOMIZED_SAID)
   message(WARNING "setarch -R cannot run here: Wine runs with address randomization, and about "
                   "one start in ten thousand of a 64-bit Windows program fails")
 endif()
-# Wine's errors reach the test's output, where they say why a start failed;
-# its notes of what it does not implement do not.
+# Wine's errors of starting a process (its memory, its modules) reach the
+# test's output, where they say why a start failed; the rest stays quiet,
+# the desktop's that cannot open without a display among them.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
-    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR} WINEDEBUG=fixme-all
+    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR}
+    WINEDEBUG=-all,err+virtual,err+module,err+process
     WINEDLLOVERRIDES=mscoree,mshtml= ${no_randomization} ${WINE_PROGRAM})
 # What the command must print there: Wine's system directory.
 set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
