@@ -67,7 +67,24 @@ placeholder() {
 	awk -v what="$1" '$1 == what { print $2 }' packaging/placeholders
 }
 placeholders() {
-	awk '!/^#/ && NF == 2 { print $2 }' packaging/placeholders
+	awk '!/^#/ && NF >= 2 { print $2 }' packaging/placeholders
+}
+
+# placeholders_found PATH...: each line of the files under PATH but
+# packaging/placeholders itself that holds a text of packaging/placeholders,
+# as "FILE:LINE: TEXT: put WHAT BELONGS THERE in its place", in the
+# placeholders' order.
+placeholders_found() {
+	local text about found line
+	while read -r _ text about; do
+		found=$(grep -rnF -- "$text" "$@" || true)
+		while IFS= read -r line; do
+			[ -n "$line" ] || continue
+			line=${line%%:*}:$(cut -d: -f2 <<<"$line")
+			case $line in */packaging/placeholders:* | packaging/placeholders:*) continue ;; esac
+			echo "$line: $text: put $about in its place"
+		done <<<"$found"
+	done < <(awk '!/^#/ && NF >= 2' packaging/placeholders)
 }
 
 # buildinfo FILE KEY: the value of KEY in the .buildinfo FILE.
