@@ -92,6 +92,10 @@ buildinfo() {
 	sed -n "s/^$2: //p" "$1"
 }
 
+# The signing key's public half, beside the signatures of a signed release
+# (README names it); SHA256SUMS does not list it, nor the signatures.
+signing_key_file=sysdir-signing-key.asc
+
 # write_sums: SHA256SUMS in the folder of a release, over its files and
 # its manifests, in the same order wherever it is written.
 write_sums() {
