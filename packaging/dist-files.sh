@@ -17,6 +17,33 @@ project_version() {
 # The one list of them: write_tarball_members writes them all.
 tarball_members=(.tarball-version .tarball-epoch)
 
+# source_tar REV VERSION MEMBERS: the source tarball's tar stream of the
+# commit REV, as the release writes it and the signer writes it again: the
+# commit's tree under sysdir-VERSION/, each entry with the commit's time,
+# and the files of tarball_members from the folder MEMBERS. git reads no
+# configuration or attributes but the clone's own and the commit's, and
+# the settings that change what it writes are given here; a clone's
+# info/attributes, which no git status shows, is refused
+# (source_tar_refused says so).
+source_tar() {
+	local refusal f added=()
+	refusal=$(source_tar_refused)
+	[ -z "$refusal" ] || { echo "$refusal" >&2; return 1; }
+	for f in "${tarball_members[@]}"; do
+		added+=("--add-file=$3/$f")
+	done
+	GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_ATTR_NOSYSTEM=1 \
+		git -c core.autocrlf=false -c core.eol=lf -c tar.umask=0002 -c core.attributesFile=/dev/null \
+		archive --format=tar --prefix="sysdir-$2/" "${added[@]}" "$1"
+}
+
+source_tar_refused() {
+	local attributes
+	attributes=$(git rev-parse --git-path info/attributes)
+	[ ! -e "$attributes" ] ||
+		echo "$attributes would change the source tarball, and no git status shows it: move it away"
+}
+
 # write_tarball_members DIR VERSION EPOCH: each of them, in DIR.
 write_tarball_members() {
 	local f
@@ -95,6 +122,13 @@ buildinfo() {
 # The signing key's public half, beside the signatures of a signed release
 # (README names it); SHA256SUMS does not list it, nor the signatures.
 signing_key_file=sysdir-signing-key.asc
+
+# signer_files VERSION: the files that packaging/sign writes beside a
+# release's own, one a line: the signatures, the key, and the .signinfo
+# (which SHA256SUMS lists). The one list of them.
+signer_files() {
+	printf '%s\n' SHA256SUMS.asc "sysdir-$1.tar.gz.asc" "$signing_key_file" "sysdir-$1.signinfo"
+}
 
 # write_sums: SHA256SUMS in the folder of a release, over its files and
 # its manifests, in the same order wherever it is written.
