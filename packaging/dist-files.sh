@@ -6,6 +6,16 @@
 # root of a checkout: the version, NEWS.md's dates, packaging/metadata,
 # packaging/placeholders, a .buildinfo's fields and SHA256SUMS.
 
+# own_clone: whether the current folder is the top of a git clone's work
+# tree (or a worktree's), compared as physical paths: a clone reached
+# through a symbolic link is still its own, and a tarball unpacked inside
+# another clone is not that clone.
+own_clone() {
+	local top
+	top=$(git rev-parse --show-toplevel 2>/dev/null) || return 1
+	[ "$top" = "$(pwd -P)" ]
+}
+
 # project_version: the version of the tree checked out (packaging/version).
 project_version() {
 	packaging/version
