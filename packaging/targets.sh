@@ -35,17 +35,15 @@ target_packages() {
 }
 
 # target_wine_ended PRESET: the Wine server of the release's tree, if
-# it has one, ended, and its folder (the Windows emulator's TMPDIR)
-# removed.
+# it has one, ended, its folder removed (cmake/toolchains/wine-ended), and
+# the folder of the tests' tmux sockets (test-sockets).
 target_wine_ended() {
-	local tmp how
-	tmp=$(sed -n 's/^TMPDIR=//p' "$release_tree/$1/emulator" 2>/dev/null)
-	[ -n "$tmp" ] || return 0
-	for how in -k -w; do
-		WINEPREFIX=$PWD/$release_tree/$1/wineprefix TMPDIR=$tmp \
-			"$(command -v wineserver || echo /usr/lib/wine/wineserver)" "$how" 2>/dev/null || true
-	done
-	rm -rf "$tmp"
+	local prefix sockets
+	prefix=$(sed -n 's/^WINEPREFIX=//p' "$release_tree/$1/emulator" 2>/dev/null)
+	[ -n "$prefix" ] || return 0
+	cmake/toolchains/wine-ended "$prefix"
+	sockets=$(cat "$release_tree/$1/test-sockets" 2>/dev/null || true)
+	[ -z "$sockets" ] || rm -rf "$sockets"
 }
 
 # target_makes PRESET KIND: whether the target makes that kind of package.

@@ -21,13 +21,16 @@ find_program(WINE_PROGRAM NAMES ${wine_names} PATHS /usr/lib/wine REQUIRED)
 find_program(ENV_PROGRAM env REQUIRED)
 find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine REQUIRED)
 set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-# Wine's server directory, and tmux's sockets in the tests, go into a short
-# folder of this build tree's own (a socket's path holds at most 107
-# bytes), never into /tmp at large: wine-again makes it, and the tests'
-# last fixture removes it.
+# tmux's sockets in the tests go into a short folder of this build tree's
+# own (a socket's path holds at most 107 bytes), which the tests' last
+# fixture removes. Wine gets no TMPDIR at all: Debian 13's Wine 10 aborts
+# on any ("free(): invalid pointer"), even /tmp; its server's folder, in
+# /tmp under a name of Wine's choosing, goes when the server is ended
+# (wine-ended).
 string(SHA256 tmp_name "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${tmp_name}" 0 12 tmp_name)
-set(SYSDIR_WINE_TMPDIR /tmp/sysdir-wine-${tmp_name})
+set(SYSDIR_TEST_SOCKETS /tmp/sysdir-tmux-${tmp_name})
+set(SYSDIR_WINE_ENDED ${CMAKE_CURRENT_LIST_DIR}/wine-ended)
 # Wine without address randomization, where the machine allows it. Its
 # 64-bit loader is linked at 0x7d000000, and Linux (6.18 here) starts
 # a 64-bit program's heap anywhere in the GiB above it: now and then over
@@ -51,8 +54,7 @@ endif()
 # test's output, where they say why a start failed; the rest stays quiet,
 # the desktop's that cannot open without a display among them.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
-    WINEPREFIX=${SYSDIR_WINEPREFIX} TMPDIR=${SYSDIR_WINE_TMPDIR}
-    WINEDEBUG=-all,err+virtual,err+module,err+process
+    -u TMPDIR WINEPREFIX=${SYSDIR_WINEPREFIX} WINEDEBUG=-all,err+virtual,err+module,err+process
     WINEDLLOVERRIDES=mscoree,mshtml= ${no_randomization} ${WINE_PROGRAM})
 # What the command must print there: Wine's system directory.
 set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
