@@ -18,15 +18,11 @@ set(months January February March April May June July August September October N
     December)
 set(days Sun Mon Tue Wed Thu Fri Sat)
 
-# The day of the week of a date, by Sakamoto's method: 0 is Sunday.
-function(sysdir_weekday year month day out)
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR m "${month} - 1")
-  list(GET offsets ${m} t)
-  if(month LESS 3)
-    math(EXPR year "${year} - 1")
-  endif()
-  math(EXPR w "(${year} + ${year} / 4 - ${year} / 100 + ${year} / 400 + ${t} + ${day}) % 7")
+# The day of the week of a date (YYYY-MM-DD), as date gives it: 0 is
+# Sunday.
+function(sysdir_weekday ymd out)
+  execute_process(COMMAND date -u -d "${ymd}" +%w OUTPUT_VARIABLE w
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(${out} ${w} PARENT_SCOPE)
 endfunction()
 
@@ -91,13 +87,13 @@ foreach(line IN LISTS lines)
     sysdir_close_entry()
     list(GET heading 0 entry)
     list(GET heading 1 ymd)
+    sysdir_weekday(${ymd} w)
     string(REPLACE "-" ";" ymd "${ymd}")
     list(GET ymd 0 y)
     list(GET ymd 1 mm)
     list(GET ymd 2 dd)
     math(EXPR mo "${mm} + 0")
     math(EXPR d "${dd} + 0")
-    sysdir_weekday(${y} ${mo} ${d} w)
     list(GET days ${w} day)
     math(EXPR i "${mo} - 1")
     list(GET months ${i} month)
