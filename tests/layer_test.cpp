@@ -139,6 +139,43 @@ TEST(Layer, TheCLibrarysZeroFilledDataIsTheCLibrarys)
 	EXPECT_STREQ(holder, libc);
 }
 
+struct End {
+	const char *name;   // the object's file, as the loader names it
+	ElfW(Addr) address; // the first byte past its last loaded segment
+};
+
+int find_end(struct dl_phdr_info *info, size_t /*size*/, void *data)
+{
+	End *e = static_cast<End *>(data);
+	if (std::strcmp(info->dlpi_name, e->name) != 0)
+		return 0;
+	for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+		const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+		ElfW(Addr) end = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
+		if (ph.p_type == PT_LOAD && end > e->address)
+			e->address = end;
+	}
+	return 1;
+}
+
+// The byte just past the C library's last segment is not the C library's:
+// a segment of n bytes holds the n from its start, and no more.
+TEST(Layer, TheByteAfterTheCLibraryIsNotTheCLibrarys)
+{
+	const char *libc = object_holding(stdout);
+	ASSERT_NE(libc, nullptr);
+	End e = {libc, 0};
+	dl_iterate_phdr(find_end, &e);
+	ASSERT_NE(e.address, 0U) << libc << " has no loaded segment";
+	// NOLINTNEXTLINE(performance-no-int-to-ptr)
+	const char *last = object_holding(reinterpret_cast<const void *>(e.address - 1));
+	ASSERT_NE(last, nullptr);
+	EXPECT_STREQ(last, libc);
+	// NOLINTNEXTLINE(performance-no-int-to-ptr)
+	const char *holder = object_holding(reinterpret_cast<const void *>(e.address));
+	EXPECT_TRUE(holder == nullptr || std::strcmp(holder, libc) != 0) << holder;
+}
+
 TEST_F(Tree, MissingFileSaysWhy)
 {
 	char buf[260];
