@@ -203,6 +203,7 @@ struct Faked {
 	std::string out;
 	std::string err;
 	int status;
+	std::string reason = ""; // SYSDIR_FAKE_REASON: a system text of that length
 };
 
 void PrintTo(const Faked &f, std::ostream *os)
@@ -223,6 +224,10 @@ std::vector<Faked> faked_cases()
 	std::string fails = std::string(cannot_determine);
 	// The longest path that fits with its terminator, and one byte more.
 	std::string longest = "C:\\" + std::string(256, 'x');
+	// A system text far longer than any of Wine's, all of which must show.
+	std::string long_text;
+	for (int i = 0; i < 480; i++)
+		long_text += static_cast<char>('a' + i % 26);
 	std::vector<Faked> cases = {
 		{"without_a_reason", "fail 0", "", fails + line_end, 1},
 		{"with_the_systems_reason", "fail 5", "",
@@ -238,6 +243,7 @@ std::vector<Faked> faked_cases()
 		 1},
 		{"buffer_too_small", "need 261", "", std::string(too_long) + line_end, 1},
 		{"conversions_in_the_path", "path C:\\100%s%n%d%%", "C:\\100%s%n%d%%", "", 0},
+		{"very_long_system_text", "fail 5", "", fails + ": " + long_text + line_end, 1, "480"},
 	};
 	if (std::getenv("SYSDIR_TEST_LANGUAGE") != nullptr)
 		cases.push_back({"long_system_text", "fail " + std::to_string(long_in_german), "",
@@ -252,6 +258,8 @@ TEST_P(FakeService, AnswerIsReported)
 	Launch how;
 	how.env = current_environment();
 	how.env->push_back("SYSDIR_FAKE=" + GetParam().fake);
+	if (!GetParam().reason.empty())
+		how.env->push_back("SYSDIR_FAKE_REASON=" + GetParam().reason);
 	Outcome o = launch(sibling("sysdir-fake"), how);
 	EXPECT_EQ(o.out, GetParam().out);
 	EXPECT_EQ(o.err, GetParam().err);
