@@ -203,7 +203,7 @@ struct Faked {
 	std::string out;
 	std::string err;
 	int status;
-	std::string reason = ""; // SYSDIR_FAKE_REASON: a system text of that length
+	std::string reason{}; // SYSDIR_FAKE_REASON: a system text of that length
 };
 
 void PrintTo(const Faked &f, std::ostream *os)
@@ -243,7 +243,8 @@ std::vector<Faked> faked_cases()
 		 1},
 		{"buffer_too_small", "need 261", "", std::string(too_long) + line_end, 1},
 		{"conversions_in_the_path", "path C:\\100%s%n%d%%", "C:\\100%s%n%d%%", "", 0},
-		{"very_long_system_text", "fail 5", "", fails + ": " + long_text + line_end, 1, "480"},
+		{"very_long_system_text", "fail 5", "", fails + ": " + long_text + line_end, 1,
+		 "480"},
 	};
 	if (std::getenv("SYSDIR_TEST_LANGUAGE") != nullptr)
 		cases.push_back({"long_system_text", "fail " + std::to_string(long_in_german), "",
