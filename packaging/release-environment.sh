@@ -28,9 +28,9 @@ release_environment() {
 # The Debian packages that make a release beside the targets' own, whose
 # versions the release's build information lists: the compilers' runtimes,
 # the binary tools, the packaging and archiving tools, and git, which
-# writes the source tarball, and python3, which sorts the archives;
-# .ci/install installs them. And those that sign one (packaging/sign),
-# which its .signinfo names.
+# writes the source tarball, and python3, which sorts the archives, with
+# PyYAML, which writes the manifests; .ci/install installs them. And those
+# that sign one (packaging/sign), which its .signinfo names.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
-	gzip tar rpm reuse git python3)
-sign_tools=(git python3 gnupg rpm osslsigncode)
+	gzip tar rpm reuse git python3 python3-yaml)
+sign_tools=(git python3 python3-yaml gnupg rpm osslsigncode)
