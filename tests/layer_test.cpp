@@ -104,22 +104,38 @@ TEST(Layer, NoLibraryHoldsTheProgramsOwnData)
 	EXPECT_EQ(std::string(libc).find("libc"), std::string(libc).rfind('/') + 1) << libc;
 }
 
-struct Zeroed {
-	const char *name;   // the object's file, as the loader names it
-	ElfW(Addr) address; // the first byte of its zero-filled data, or 0
+// Where the loaded segments of one object lie, from its own headers.
+struct Segments {
+	const char *name;  // the object's file, as the loader names it
+	ElfW(Addr) zeroed; // the first byte of its zero-filled data, or 0
+	ElfW(Addr) end;    // the first byte past its last loaded segment, or 0
 };
 
-int find_zeroed(struct dl_phdr_info *info, size_t /*size*/, void *data)
+int find_segments(struct dl_phdr_info *info, size_t /*size*/, void *data)
 {
-	Zeroed *z = static_cast<Zeroed *>(data);
-	if (std::strcmp(info->dlpi_name, z->name) != 0)
+	Segments *s = static_cast<Segments *>(data);
+	if (std::strcmp(info->dlpi_name, s->name) != 0)
 		return 0;
 	for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
 		const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-		if (ph.p_type == PT_LOAD && ph.p_memsz > ph.p_filesz)
-			z->address = info->dlpi_addr + ph.p_vaddr + ph.p_filesz;
+		if (ph.p_type != PT_LOAD)
+			continue;
+		ElfW(Addr) start = info->dlpi_addr + ph.p_vaddr;
+		if (ph.p_memsz > ph.p_filesz)
+			s->zeroed = start + ph.p_filesz;
+		if (start + ph.p_memsz > s->end)
+			s->end = start + ph.p_memsz;
 	}
 	return 1;
+}
+
+// The C library's segments, as its own headers give them.
+Segments c_library_segments()
+{
+	Segments s = {object_holding(stdout), 0, 0};
+	if (s.name != nullptr)
+		dl_iterate_phdr(find_segments, &s);
+	return s;
 }
 
 // A segment's zero-filled tail (.bss) is as much the object's as the bytes
@@ -127,53 +143,30 @@ int find_zeroed(struct dl_phdr_info *info, size_t /*size*/, void *data)
 // program's copy relocations would hand it a copy of the library's data.
 TEST(Layer, TheCLibrarysZeroFilledDataIsTheCLibrarys)
 {
-	const char *libc = object_holding(stdout);
-	ASSERT_NE(libc, nullptr);
-	Zeroed z = {libc, 0};
-	dl_iterate_phdr(find_zeroed, &z);
-	ASSERT_NE(z.address, 0U) << libc << " has no zero-filled data";
+	Segments libc = c_library_segments();
+	ASSERT_NE(libc.name, nullptr);
+	ASSERT_NE(libc.zeroed, 0U) << libc.name << " has no zero-filled data";
 	// The loader gives addresses as numbers.
 	// NOLINTNEXTLINE(performance-no-int-to-ptr)
-	const char *holder = object_holding(reinterpret_cast<const void *>(z.address));
+	const char *holder = object_holding(reinterpret_cast<const void *>(libc.zeroed));
 	ASSERT_NE(holder, nullptr);
-	EXPECT_STREQ(holder, libc);
-}
-
-struct End {
-	const char *name;   // the object's file, as the loader names it
-	ElfW(Addr) address; // the first byte past its last loaded segment
-};
-
-int find_end(struct dl_phdr_info *info, size_t /*size*/, void *data)
-{
-	End *e = static_cast<End *>(data);
-	if (std::strcmp(info->dlpi_name, e->name) != 0)
-		return 0;
-	for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
-		const ElfW(Phdr) &ph = info->dlpi_phdr[i];
-		ElfW(Addr) end = info->dlpi_addr + ph.p_vaddr + ph.p_memsz;
-		if (ph.p_type == PT_LOAD && end > e->address)
-			e->address = end;
-	}
-	return 1;
+	EXPECT_STREQ(holder, libc.name);
 }
 
 // The byte just past the C library's last segment is not the C library's:
 // a segment of n bytes holds the n from its start, and no more.
 TEST(Layer, TheByteAfterTheCLibraryIsNotTheCLibrarys)
 {
-	const char *libc = object_holding(stdout);
-	ASSERT_NE(libc, nullptr);
-	End e = {libc, 0};
-	dl_iterate_phdr(find_end, &e);
-	ASSERT_NE(e.address, 0U) << libc << " has no loaded segment";
+	Segments libc = c_library_segments();
+	ASSERT_NE(libc.name, nullptr);
+	ASSERT_NE(libc.end, 0U) << libc.name << " has no loaded segment";
 	// NOLINTNEXTLINE(performance-no-int-to-ptr)
-	const char *last = object_holding(reinterpret_cast<const void *>(e.address - 1));
+	const char *last = object_holding(reinterpret_cast<const void *>(libc.end - 1));
 	ASSERT_NE(last, nullptr);
-	EXPECT_STREQ(last, libc);
+	EXPECT_STREQ(last, libc.name);
 	// NOLINTNEXTLINE(performance-no-int-to-ptr)
-	const char *holder = object_holding(reinterpret_cast<const void *>(e.address));
-	EXPECT_TRUE(holder == nullptr || std::strcmp(holder, libc) != 0) << holder;
+	const char *holder = object_holding(reinterpret_cast<const void *>(libc.end));
+	EXPECT_TRUE(holder == nullptr || std::strcmp(holder, libc.name) != 0) << holder;
 }
 
 TEST_F(Tree, MissingFileSaysWhy)
