@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: ISC
 #
 # A CPack post-build script: the archives CPack just made, their members
-# sorted by name (sort-archive-members), so that they do not follow the order in
+# sorted by name (zip-member sort), so that they do not follow the order in
 # which this machine's file system lists a directory.
 set(archives)
 foreach(file IN LISTS CPACK_PACKAGE_FILES)
@@ -11,6 +11,6 @@ foreach(file IN LISTS CPACK_PACKAGE_FILES)
   endif()
 endforeach()
 if(archives)
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/sort-archive-members ${archives}
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/zip-member sort ${archives}
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
