@@ -88,6 +88,14 @@ news_unreleased() {
 	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
 }
 
+# news_heads VERSION <NEWS.md: whether the first entry is VERSION's dated
+# one, "## VERSION (YYYY-MM-DD)".
+news_heads() {
+	local first
+	first=$(grep -m 1 '^## ' || true)
+	[ -n "$first" ] && [ "$first" = "## $1 ($(news_date "$1" 0 <<<"$first"))" ]
+}
+
 # meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of
 # it; meta_keys: its keys, one a line. The one reader of packaging/metadata:
 # CMake reads it through them too.
