@@ -132,6 +132,16 @@ placeholders_found() {
 	done < <(awk '!/^#/ && NF >= 2' packaging/placeholders)
 }
 
+# placeholders_refused PATH...: the refusal of a release whose files under
+# PATH hold placeholders, each listed (placeholders_found); nothing where
+# they hold none.
+placeholders_refused() {
+	local left
+	left=$(placeholders_found "$@")
+	[ -z "$left" ] ||
+		echo "placeholders stand where the project's own values belong; replace each, commit, tag again and release:"$'\n'"$left"
+}
+
 # buildinfo FILE KEY: the value of KEY in the .buildinfo FILE.
 buildinfo() {
 	sed -n "s/^$2: //p" "$1"
