@@ -41,10 +41,20 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_S
 # git's own paths, which a worktree keeps elsewhere than .git/: HEAD's log
 # moves with every commit and checkout, and the tags' folder and packed
 # refs change with a new tag.
+# git is asked with none of the environment's repository variables, as
+# packaging/version asks it.
 find_program(GIT_PROGRAM git)
 if(GIT_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_PROGRAM} rev-parse --local-env-vars
+                  OUTPUT_VARIABLE git_vars OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE "\n" ";" git_vars "${git_vars}")
+  set(git ${CMAKE_COMMAND} -E env)
+  foreach(var IN LISTS git_vars)
+    list(APPEND git --unset=${var})
+  endforeach()
+  list(APPEND git ${GIT_PROGRAM})
   foreach(path logs/HEAD refs/tags packed-refs)
-    execute_process(COMMAND ${GIT_PROGRAM} rev-parse --path-format=absolute --git-path ${path}
+    execute_process(COMMAND ${git} rev-parse --path-format=absolute --git-path ${path}
                     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                     OUTPUT_VARIABLE git_path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     if(git_path AND EXISTS ${git_path})
