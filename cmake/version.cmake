@@ -41,7 +41,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_S
 # git's own paths, which a worktree keeps elsewhere than .git/: HEAD's log
 # moves with every commit and checkout, and the tags' folder and packed
 # refs change with a new tag.
-# git is asked with none of the environment's repository variables, as
+# HEAD itself and the branch it names (loose, or in packed-refs) move
+# too, where no log is kept (core.logAllRefUpdates=false). git is asked
+# with none of the environment's repository variables, as
 # packaging/version asks it.
 find_program(GIT_PROGRAM git)
 if(GIT_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
@@ -53,7 +55,9 @@ if(GIT_PROGRAM AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
     list(APPEND git --unset=${var})
   endforeach()
   list(APPEND git ${GIT_PROGRAM})
-  foreach(path logs/HEAD refs/tags packed-refs)
+  execute_process(COMMAND ${git} symbolic-ref -q HEAD WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                  OUTPUT_VARIABLE branch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  foreach(path HEAD ${branch} logs/HEAD refs/tags packed-refs)
     execute_process(COMMAND ${git} rev-parse --path-format=absolute --git-path ${path}
                     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                     OUTPUT_VARIABLE git_path OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
