@@ -2,9 +2,8 @@
 # SPDX-License-Identifier: ISC
 #
 # Packages: those that the target's row of packaging/targets makes (its
-# column "makes"), the row named by SYSDIR_TARGET, which the presets set
-# to their name; a build of no row makes a .zip on Windows and a .tar.gz
-# elsewhere.
+# column "makes"), named as it says, the row named by SYSDIR_TARGET, which
+# the presets set to their name.
 set(CPACK_PACKAGE_VENDOR ${SYSDIR_VENDOR})
 # All four numbers of a build between releases: CPack's own default keeps
 # three.
@@ -17,25 +16,44 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-project.cmake)
 # CPack lists a directory's members in the file system's order.
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-sort-archives.cmake)
-if(NOT SYSDIR_PACKAGE_PROCESSOR)
-  set(SYSDIR_PACKAGE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
-endif()
 set(SYSDIR_TARGET "" CACHE STRING "The row of packaging/targets this build is")
-# The row is read by packaging/targets.sh, the one reader of that file.
+# The row is read by packaging/targets.sh, the one reader of that file:
+# each kind of package it makes, and the name its file is named by, which
+# the signer reads there too.
 set(kinds)
 if(SYSDIR_TARGET)
-  execute_process(COMMAND bash -c ". packaging/targets.sh && printf %s \"\${makes[$1]-}\"" bash
-                          ${SYSDIR_TARGET}
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE kinds
+  execute_process(COMMAND bash -c ". packaging/targets.sh && for k in \${makes[$1]//,/ }; do echo \"$k=\${package_name[$1,$k]}\"; done"
+                          bash ${SYSDIR_TARGET}
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rows
                   COMMAND_ERROR_IS_FATAL ANY)
-  string(REPLACE "," ";" kinds "${kinds}")
+  string(REPLACE "\n" ";" rows "${rows}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^([a-z]+)=(.+)$")
+      list(APPEND kinds ${CMAKE_MATCH_1})
+      set(package_name_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
 endif()
+# A build of no row: a .zip on Windows and a .tar.gz elsewhere, named by
+# the processor.
 if(NOT kinds)
   if(WIN32)
     set(kinds zip)
   else()
     set(kinds tgz)
   endif()
+endif()
+if(NOT package_name_zip)
+  set(package_name_zip windows-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+if(NOT package_name_tgz)
+  set(package_name_tgz linux-${CMAKE_SYSTEM_PROCESSOR})
+  if(SYSDIR_LIBC)
+    string(APPEND package_name_tgz -${SYSDIR_LIBC})
+  endif()
+endif()
+if(NOT package_name_rpm)
+  set(package_name_rpm ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_GENERATOR)
 foreach(kind IN LISTS kinds)
@@ -44,20 +62,17 @@ foreach(kind IN LISTS kinds)
 endforeach()
 
 if(WIN32)
-  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-windows-${SYSDIR_PACKAGE_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${package_name_zip})
   include(CPack)
   return()
 endif()
 
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SYSDIR_PACKAGE_PROCESSOR})
-if(SYSDIR_LIBC)
-  string(APPEND CPACK_PACKAGE_FILE_NAME -${SYSDIR_LIBC})
-endif()
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${package_name_tgz})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(SYSDIR_DEBIAN_ARCH)
-  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SYSDIR_DEBIAN_ARCH})
+if(package_name_deb)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_name_deb})
 endif()
 # The dependency on the C library is what the program's version needs call
 # for, which cpack-project.cmake reads from it.
@@ -76,7 +91,7 @@ if(SYSDIR_HOMEPAGE)
 endif()
 set(CPACK_RPM_PACKAGE_RELEASE 1)
 set(CPACK_RPM_PACKAGE_RELOCATABLE OFF)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${package_name_rpm})
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm-changelog)
 set(CPACK_RPM_COMPRESSION_TYPE gzip)

@@ -4,20 +4,52 @@
 #
 # Reads packaging/targets, for the scripts run from the root of a checkout:
 # targets (the presets, in order), and for each preset its foreign
-# architectures, the packages it makes, its published glibc floor
+# architectures, the kinds of package it makes (makes) and their names
+# (package_name[PRESET,KIND]), its published glibc floor
 # (glibc_floor), and the Debian packages it needs. The environment a
 # release is made in is packaging/release-environment.sh's; a release's
 # files, packaging/dist-files.sh's.
 declare -a targets=()
-declare -A foreign=() makes=() glibc_floor=() needs=()
+declare -A foreign=() makes=() package_name=() glibc_floor=() needs=()
 while read -r preset arches kinds floor packages; do
 	case $preset in '' | '#'*) continue ;; esac
 	targets+=("$preset")
 	foreign[$preset]=${arches//-/}
-	makes[$preset]=$kinds
+	makes[$preset]=
+	for kind in ${kinds//,/ }; do
+		makes[$preset]+=${makes[$preset]:+,}${kind%%:*}
+		package_name[$preset,${kind%%:*}]=${kind#*:}
+	done
 	glibc_floor[$preset]=${floor//-/}
 	needs[$preset]=$packages
 done <packaging/targets
+
+# target_files PRESET VERSION: the names of the packages that the target's
+# row makes, one a line, as cpack names them from package_name.
+target_files() {
+	local kind name
+	for kind in ${makes[$1]//,/ }; do
+		name=${package_name[$1,$kind]}
+		case $kind in
+		tgz) echo "sysdir-$2-$name.tar.gz" ;;
+		zip) echo "sysdir-$2-$name.zip" ;;
+		deb) echo "sysdir_$2_$name.deb" ;;
+		rpm) echo "sysdir-$2-1.$name.rpm" ;;
+		esac
+	done
+}
+
+# release_files VERSION TARGETS: the files of packaging/release's dist/ for
+# that version and the targets (comma-separated) but the manifests, one a
+# line; fails, naming it, on a target that packaging/targets does not have.
+release_files() {
+	local t
+	printf '%s\n' "sysdir-$1.tar.gz" "sysdir-$1.spdx" "sysdir-$1.buildinfo"
+	for t in ${2//,/ }; do
+		[ -n "${makes[$t]+set}" ] || { echo "no target $t in packaging/targets" >&2; return 1; }
+		target_files "$t" "$1"
+	done
+}
 
 # A release's own build trees, one a target, apart from the presets'
 # build/<preset>, which stay the clone's; its source, home and logs too.

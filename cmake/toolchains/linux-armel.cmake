@@ -3,7 +3,6 @@
 #
 # 32-bit ARM Linux, EABI soft float (Debian armel), under qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv5tel)
-set(SYSDIR_PACKAGE_PROCESSOR armel)
 set(triple arm-linux-gnueabi)
 set(qemu arm)
 set(sysroot_arch armel)

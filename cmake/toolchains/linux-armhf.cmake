@@ -4,7 +4,6 @@
 # 32-bit ARM Linux, hard float (Debian armhf, Raspberry Pi OS), under
 # qemu-arm.
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
-set(SYSDIR_PACKAGE_PROCESSOR armhf)
 set(triple arm-linux-gnueabihf)
 set(qemu arm)
 set(sysroot_arch armhf)

@@ -45,7 +45,3 @@ endif()
 find_program(QEMU_PROGRAM NAMES qemu-${qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM} -L ${SYSDIR_EMULATED_ROOT})
 
-# dpkg's name for the processor, where Debian has packages for it.
-if(NOT sysroot_arch STREQUAL "all")
-  set(SYSDIR_DEBIAN_ARCH ${sysroot_arch})
-endif()

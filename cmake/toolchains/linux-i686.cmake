@@ -10,4 +10,3 @@ set(triple i686-linux-gnu)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 
 set(SYSDIR_KNOWN_DIRECTORY /usr/lib/i386-linux-gnu)
-set(SYSDIR_DEBIAN_ARCH i386)
