@@ -19,16 +19,20 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/cpack-sort-archives
 set(SYSDIR_TARGET "" CACHE STRING "The row of packaging/targets this build is")
 # The row is read by packaging/targets.sh, the one reader of that file:
 # each kind of package it makes, and the name its file is named by, which
-# the signer reads there too.
+# the signer reads there too; and its published glibc floor, for the tests
+# (SYSDIR_TARGET_GLIBC).
 set(kinds)
+set(SYSDIR_TARGET_GLIBC)
 if(SYSDIR_TARGET)
-  execute_process(COMMAND bash -c ". packaging/targets.sh && for k in \${makes[$1]//,/ }; do echo \"$k=\${package_name[$1,$k]}\"; done"
+  execute_process(COMMAND bash -c ". packaging/targets.sh && echo \"glibc_floor=\${glibc_floor[$1]-}\" && for k in \${makes[$1]//,/ }; do echo \"$k=\${package_name[$1,$k]}\"; done"
                           bash ${SYSDIR_TARGET}
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE rows
                   COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" rows "${rows}")
   foreach(row IN LISTS rows)
-    if(row MATCHES "^([a-z]+)=(.+)$")
+    if(row MATCHES "^glibc_floor=(.*)$")
+      set(SYSDIR_TARGET_GLIBC ${CMAKE_MATCH_1})
+    elseif(row MATCHES "^([a-z]+)=(.+)$")
       list(APPEND kinds ${CMAKE_MATCH_1})
       set(package_name_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
     endif()
