@@ -78,6 +78,25 @@ target_wine_ended() {
 	[ -z "$sockets" ] || rm -rf "$sockets"
 }
 
+# targets_named LIST: targets set to LIST's names (comma-separated), each a
+# target of packaging/targets named once; an empty name, an unknown one and
+# one named twice are refused through the caller's fail, which lists the
+# known targets.
+targets_named() {
+	local known="the targets are: ${targets[*]}" t
+	local -a names=() chosen=()
+	local -A seen=()
+	case ,$1, in *,,*) fail "--targets $1: an empty name; $known" ;; esac
+	IFS=, read -ra names <<<"$1"
+	for t in "${names[@]}"; do
+		[ -n "${makes[$t]+set}" ] || fail "--targets: no target $t in packaging/targets; $known"
+		[ -z "${seen[$t]+set}" ] || fail "--targets $1: $t is named twice"
+		seen[$t]=1
+		chosen+=("$t")
+	done
+	targets=("${chosen[@]}")
+}
+
 # target_makes PRESET KIND: whether the target makes that kind of package.
 target_makes() {
 	case ,${makes[$1]}, in *,"$2",*) return 0 ;; *) return 1 ;; esac
