@@ -31,5 +31,5 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 # The row on a line of its own, indented, so that CMake does not wrap it.
-message(FATAL_ERROR "${LOADERS} has no row for ${machine} and ${interpreter}: add\n"
+message(FATAL_ERROR "no row for this program's machine and interpreter: add to ${LOADERS}\n"
                     "  ${machine} | ${interpreter} | <the first glibc that installs it> | <where that is said>\n")
