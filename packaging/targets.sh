@@ -97,6 +97,26 @@ targets_named() {
 	targets=("${chosen[@]}")
 }
 
+# made_for KIND [LIBC]: the processors that packaging/targets makes KIND's
+# packages for, as their names spell them (less linux-, windows- and
+# -musl), in its order, once each; with LIBC, glibc or musl, those of that
+# C library alone.
+made_for() {
+	local t name p given=' '
+	for t in "${targets[@]}"; do
+		target_makes "$t" "$1" || continue
+		name=${package_name[$t,$1]}
+		if [ "${2-}" = musl ] && [[ $name != *-musl ]]; then continue; fi
+		if [ "${2-}" = glibc ] && [[ $name == *-musl ]]; then continue; fi
+		p=${name#linux-}
+		p=${p#windows-}
+		p=${p%-musl}
+		case $given in *" $p "*) continue ;; esac
+		given+="$p "
+		echo "$p"
+	done
+}
+
 # target_makes PRESET KIND: whether the target makes that kind of package.
 target_makes() {
 	case ,${makes[$1]}, in *,"$2",*) return 0 ;; *) return 1 ;; esac
