@@ -84,11 +84,11 @@ target_wine_ended() {
 # known targets.
 targets_named() {
 	local known="the targets are: ${targets[*]}" t
-	local -a names=() chosen=()
+	local -a asked=() chosen=()
 	local -A seen=()
 	case ,$1, in *,,*) fail "--targets $1: an empty name; $known" ;; esac
-	IFS=, read -ra names <<<"$1"
-	for t in "${names[@]}"; do
+	IFS=, read -ra asked <<<"$1"
+	for t in "${asked[@]}"; do
 		[ -n "${makes[$t]+set}" ] || fail "--targets: no target $t in packaging/targets; $known"
 		[ -z "${seen[$t]+set}" ] || fail "--targets $1: $t is named twice"
 		seen[$t]=1
