@@ -34,18 +34,22 @@ tarball_members=(.tarball-version .tarball-epoch)
 # configuration or attributes but the clone's own and the commit's, and
 # the settings that change what it writes are given here; a clone's
 # info/attributes, which no git status shows, is refused
-# (source_tar_refused says so).
-source_tar() {
-	local refusal f added=()
+# (source_tar_refused says so). No repository that the environment names
+# (GIT_DIR and the rest) and no replace ref counts: the tree is the
+# commit's own, as the signer reads it.
+source_tar() (
+	# shellcheck disable=SC2046 # one word a name
+	unset $(git rev-parse --local-env-vars)
 	refusal=$(source_tar_refused)
-	[ -z "$refusal" ] || { echo "$refusal" >&2; return 1; }
+	[ -z "$refusal" ] || { echo "$refusal" >&2; exit 1; }
+	added=()
 	for f in "${tarball_members[@]}"; do
 		added+=("--add-file=$3/$f")
 	done
 	GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null GIT_ATTR_NOSYSTEM=1 \
-		git -c core.autocrlf=false -c core.eol=lf -c tar.umask=0002 -c core.attributesFile=/dev/null \
-		archive --format=tar --prefix="sysdir-$2/" "${added[@]}" "$1"
-}
+		git --no-replace-objects -c core.autocrlf=false -c core.eol=lf -c tar.umask=0002 \
+		-c core.attributesFile=/dev/null archive --format=tar --prefix="sysdir-$2/" "${added[@]}" "$1"
+)
 
 source_tar_refused() {
 	local attributes
