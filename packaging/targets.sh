@@ -79,7 +79,7 @@ target_wine_ended() {
 }
 
 # targets_named LIST: targets set to LIST's names (comma-separated), each a
-# target of packaging/targets named once; an empty name, an unknown one and
+# target of packaging/targets named once, in packaging/targets' order; an empty name, an unknown one and
 # one named twice are refused through the caller's fail, which lists the
 # known targets.
 targets_named() {
@@ -92,7 +92,11 @@ targets_named() {
 		[ -n "${makes[$t]+set}" ] || fail "--targets: no target $t in packaging/targets; $known"
 		[ -z "${seen[$t]+set}" ] || fail "--targets $1: $t is named twice"
 		seen[$t]=1
-		chosen+=("$t")
+	done
+	# In packaging/targets' order, so that one set of targets has one
+	# form (the .buildinfo's Targets:, which the verifier reads exactly).
+	for t in "${targets[@]}"; do
+		[ -z "${seen[$t]+set}" ] || chosen+=("$t")
 	done
 	targets=("${chosen[@]}")
 }
