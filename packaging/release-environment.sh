@@ -33,4 +33,4 @@ release_environment() {
 # that sign one (packaging/sign), which its .signinfo names.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
 	gzip tar rpm reuse git python3 python3-yaml)
-sign_tools=(git python3 python3-yaml gnupg rpm osslsigncode)
+sign_tools=(git python3 python3-yaml gnupg rpm osslsigncode reuse)
