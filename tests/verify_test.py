@@ -1,0 +1,1149 @@
+#!/usr/bin/python3 -I
+# SPDX-FileCopyrightText: 2026 The sysdir developers
+# SPDX-License-Identifier: ISC
+"""packaging/verify's cases, each a rule and the forgery that it refuses.
+
+  SYSDIR_VERIFY_RELEASES=WORK tests/verify_test.py [-v] [CASE...]
+
+WORK is .ci/releases' folder, after its two releases and before anything
+signs them: WORK/one is the first clone, tagged v<version> by its release
+commit (an annotated tag, unsigned), with its release in WORK/one/dist,
+and WORK/elsewhere/second/dist is the second clone's release of the same
+commit. Each case is one change to a copy of them, made in a scratch
+folder under WORK that is removed afterwards. The pure functions have
+tables of their own. One case runs by its name, as
+  tests/verify_test.py Forgeries.test_epoch_forged
+"""
+
+import hashlib
+import importlib.machinery
+import importlib.util
+import os
+import re
+import shutil
+import stat
+import struct
+import subprocess
+import tempfile
+import unittest
+import zlib
+
+HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def load_verify():
+    path = os.path.join(HERE, "packaging", "verify")
+    loader = importlib.machinery.SourceFileLoader("verify", path)
+    spec = importlib.util.spec_from_loader("verify", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+V = load_verify()
+URL = "https://sysdir.example"
+WORK = os.environ.get("SYSDIR_VERIFY_RELEASES")
+ONE = os.path.join(WORK, "one") if WORK else None
+SECOND = os.path.join(WORK, "elsewhere", "second", "dist") if WORK else None
+SCRATCH = None
+BASE = None
+GNUPGHOME = None
+KEYS = {}
+
+
+def sh(script, *args, cwd=None, env=None, input=None):
+    """A bash script with the release's helpers (the fixture's own), its
+    output as bytes; a failure fails the case."""
+    done = subprocess.run(["bash", "--norc", "--noprofile", "-c",
+                           "set -euo pipefail\n. \"$HELPERS\"\n" + script, "bash", *args],
+                          cwd=cwd, input=input, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=dict(env or os.environ, HELPERS=os.path.join(BASE, "packaging/dist-files.sh"),
+                                   GNUPGHOME=GNUPGHOME or "", LC_ALL="C"))
+    if done.returncode != 0:
+        raise AssertionError(f"{script!r} failed: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+def gpg(*args, input=None):
+    return subprocess.run(["gpg", "--batch", "--no-tty", "--quiet", *args], input=input, check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=dict(os.environ, GNUPGHOME=GNUPGHOME)).stdout
+
+
+def new_key(name, *, faked=None, expire="1d"):
+    extra = [f"--faked-system-time={faked}"] if faked else []
+    gpg(*extra, "--passphrase", "", "--quick-gen-key", f"{name} <{name}@sysdir.invalid>", "ed25519", "sign",
+        expire)
+    listed = gpg("--with-colons", "--list-secret-keys", f"{name}@sysdir.invalid").decode()
+    return re.search(r"^fpr:+([0-9A-F]+):", listed, re.M).group(1)
+
+
+def setUpModule():
+    global SCRATCH, BASE, GNUPGHOME
+    if not WORK:
+        raise unittest.SkipTest("set SYSDIR_VERIFY_RELEASES to .ci/releases' folder")
+    SCRATCH = tempfile.mkdtemp(prefix="verify-cases.", dir=WORK)
+    # The first clone, its tag made again as the release commit made it
+    # (annotated, unsigned), whatever has signed the fixture's since.
+    BASE = os.path.join(SCRATCH, "base")
+    subprocess.run(["git", "clone", "-q", ONE, BASE], check=True)
+    v = version()
+    commit = subprocess.run(["git", "-C", BASE, "rev-parse", f"refs/tags/v{v}^{{commit}}"], check=True,
+                            stdout=subprocess.PIPE, text=True).stdout.strip()
+    subprocess.run(["git", "-C", BASE, "-c", "user.name=sysdir CI", "-c", "user.email=ci@sysdir.invalid",
+                    "tag", "-f", "-a", "--no-sign", "-m", f"Release {v}", f"v{v}", commit], check=True,
+                   stdout=subprocess.DEVNULL)
+    # Short: gpg-agent's sockets lie in it.
+    GNUPGHOME = tempfile.mkdtemp(prefix="g")
+    V.ENV["GNUPGHOME"] = GNUPGHOME
+    KEYS["tag"] = new_key("tagger")
+    KEYS["stranger"] = new_key("stranger")
+    # A key that expired a year ago: made, and used, at a faked time.
+    KEYS["expired"] = new_key("expired", faked="20250101T000000", expire="1d")
+
+
+def tearDownModule():
+    if GNUPGHOME:
+        subprocess.run(["gpgconf", "--kill", "all"], env=dict(os.environ, GNUPGHOME=GNUPGHOME))
+        shutil.rmtree(GNUPGHOME, ignore_errors=True)
+    if SCRATCH:
+        shutil.rmtree(SCRATCH, ignore_errors=True)
+
+
+def revoke(fpr):
+    cert = os.path.join(GNUPGHOME, "openpgp-revocs.d", fpr + ".rev")
+    with open(cert) as f:
+        # gpg writes it with a colon before the armour, against an import by mistake.
+        text = f.read().replace(":-----BEGIN PGP PUBLIC KEY BLOCK-----", "-----BEGIN PGP PUBLIC KEY BLOCK-----")
+    gpg("--import", input=text.encode())
+
+
+def version():
+    with open(os.path.join(ONE, "dist", "SHA256SUMS")) as f:
+        return re.search(r"  sysdir-([0-9.]+)\.buildinfo$", f.read(), re.M).group(1)
+
+
+def read(p):
+    with open(p, "rb") as f:
+        return f.read()
+
+
+def write(p, data):
+    with open(p, "wb") as f:
+        f.write(data)
+
+
+class Case(unittest.TestCase):
+    """A copy of the fixture's release, and the verifier run on it."""
+
+    def setUp(self):
+        self.v = version()
+        self.tgz = f"sysdir-{self.v}.tar.gz"
+        self.info = f"sysdir-{self.v}.buildinfo"
+        self.deb = f"sysdir_{self.v}_amd64.deb"
+        self.d = self.copy(os.path.join(ONE, "dist"), "dist")
+        self.clone = BASE
+
+    def copy(self, src, name):
+        d = tempfile.mkdtemp(prefix=name + ".", dir=SCRATCH)
+        os.rmdir(d)
+        shutil.copytree(src, d, symlinks=True)
+        self.addCleanup(shutil.rmtree, d, True)
+        return d
+
+    def new_clone(self):
+        c = tempfile.mkdtemp(prefix="clone.", dir=SCRATCH)
+        os.rmdir(c)
+        subprocess.run(["git", "clone", "-q", BASE, c], check=True)
+        self.addCleanup(shutil.rmtree, c, True)
+        self.clone = c
+        return c
+
+    def git(self, *args, env=None, input=None):
+        return subprocess.run(["git", "-C", self.clone, "-c", "user.name=sysdir CI",
+                               "-c", "user.email=ci@sysdir.invalid", *args], check=True, input=input,
+                              stdout=subprocess.PIPE, env=dict(os.environ, GNUPGHOME=GNUPGHOME, **(env or {}))
+                              ).stdout.decode().strip()
+
+    def run_verify(self, dist, *args, keep=None):
+        o = V.parse([*args, *(["--keep", keep] if keep else []), "--url-base", URL, dist])
+        work = tempfile.mkdtemp(prefix="work.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, work, True)
+        said = []
+        cwd = os.getcwd()
+        os.chdir(self.clone)
+        try:
+            facts = V.verify(o, work, said.append)
+            if keep:
+                V.keep(facts, keep)
+            return facts, said
+        finally:
+            os.chdir(cwd)
+
+    def passes(self, *args, dist=None, keep=None):
+        try:
+            return self.run_verify(dist or self.d, *args, keep=keep)
+        except V.Refused as r:
+            self.fail(f"refused: {r}")
+
+    def refused(self, text, *args, dist=None):
+        with self.assertRaises(V.Refused) as caught:
+            self.run_verify(dist or self.d, *args)
+        self.assertIn(text, str(caught.exception))
+        return str(caught.exception)
+
+    # Changes to the copy.
+
+    def sums(self, d=None):
+        sh("write_sums", cwd=d or self.d)
+
+    def field(self, name, value, d=None):
+        """The .buildinfo's NAME line set to VALUE (None: removed)."""
+        p = os.path.join(d or self.d, self.info)
+        lines = read(p).decode().split("\n")
+        at = [i for i, line in enumerate(lines) if line.startswith(name + ":")]
+        self.assertEqual(len(at), 1, name)
+        if value is None:
+            del lines[at[0]]
+        else:
+            lines[at[0]] = f"{name}: {value}"
+        write(p, "\n".join(lines).encode())
+
+    def epoch(self):
+        return re.search(rb"^Source-Date-Epoch: ([0-9]+)$", read(os.path.join(self.d, self.info)), re.M).group(1).decode()
+
+    def tar(self, rev="HEAD", epoch=None):
+        """The tag's tar stream, as the release writes it, from self.clone."""
+        m = tempfile.mkdtemp(prefix="members.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, m, True)
+        return sh('write_tarball_members "$1" "$2" "$3"; source_tar "$4" "$2" "$1"', m, self.v,
+                  epoch or self.epoch(), rev, cwd=self.clone)
+
+    def tarball(self, tar):
+        write(os.path.join(self.d, self.tgz), gzip9n(tar))
+        self.sums()
+
+    def forged_commit(self, path, old, new):
+        """A clone whose tag v<version> is one commit more, changing path's
+        old text to new, at the release's time; the copy's tarball and
+        .buildinfo are that commit's."""
+        c = self.new_clone()
+        p = os.path.join(c, path)
+        text = read(p)
+        self.assertIn(old, text)
+        write(p, text.replace(old, new, 1))
+        when = f"@{self.epoch()} +0000"
+        self.git("commit", "-qam", "forged", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+        self.git("tag", "-f", "-a", "--no-sign", "-m", "forged", f"v{self.v}")
+        self.field("Commit", self.git("rev-parse", "HEAD"))
+        self.tarball(self.tar())
+
+
+def gzip9n(data):
+    return subprocess.run(["gzip", "-9n"], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def gunzip(data):
+    return subprocess.run(["gzip", "-dc"], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def sealed(h):
+    h[148:156] = b" " * 8
+    h[148:156] = b"%06o\0 " % sum(h)
+    return h
+
+
+def tar_forged(kind, data):
+    """A tar stream with one fault of kind planted, every other byte kept:
+    byte (one byte of src/main.cpp), mode (src/main.cpp 0775), owner
+    (every member uid 1000 "mallory"), twice (an attacker's src/main.cpp
+    before the real one), after-end (a member after the end)."""
+    data = bytearray(data)
+    members, pos = [], 0
+    while pos + 512 <= len(data) and data[pos:pos + 512] != bytes(512):
+        h = data[pos:pos + 512]
+        size = int(bytes(h[124:136]).strip(b"\0 ") or b"0", 8)
+        members.append((pos, bytes(h[0:100]).rstrip(b"\0").decode(), h[156:157], size))
+        pos += 512 + -(-size // 512) * 512
+    at, name, _, size = [m for m in members if m[1].endswith("/src/main.cpp")][0]
+    if kind == "byte":
+        i = data.index(b"return", at + 512, at + 512 + size)
+        data[i:i + 6] = b"rEturn"
+    elif kind == "mode":
+        data[at:at + 512] = sealed(bytearray(data[at:at + 100] + b"%07o\0" % 0o775 + data[at + 108:at + 512]))
+    elif kind == "owner":
+        for at, _, flag, _ in members:
+            if flag == b"g":
+                continue
+            h = bytearray(data[at:at + 512])
+            h[108:116] = b"%07o\0" % 1000
+            h[116:124] = b"%07o\0" % 1000
+            h[265:297] = b"mallory".ljust(32, b"\0")
+            h[297:329] = b"mallory".ljust(32, b"\0")
+            data[at:at + 512] = sealed(h)
+    elif kind == "twice":
+        evil = bytearray(data[at:at + 512 + -(-size // 512) * 512])
+        evil[512:512 + 13] = b"/* mallory */"
+        data[at:at] = evil
+    elif kind == "after-end":
+        h = bytearray(data[at:at + 512])
+        h[0:100] = name.replace("src/main.cpp", "evil.sh").encode().ljust(100, b"\0")
+        h[124:136] = b"%011o\0" % 512
+        data += sealed(h) + b"echo mallory\n".ljust(512, b"\0") + bytes(1024)
+    return bytes(data)
+
+
+def gzip_member(deflated, tar, header=b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03", isize=None):
+    return header + deflated + struct.pack("<II", zlib.crc32(tar), len(tar) if isize is None else isize)
+
+
+def deflate(data, level):
+    c = zlib.compressobj(level, zlib.DEFLATED, -zlib.MAX_WBITS)
+    return c.compress(data) + c.flush()
+
+
+class Fixture(Case):
+    def test_the_release_verifies(self):
+        facts, said = self.passes("--tag-unsigned")
+        self.assertEqual(facts["version"], self.v)
+        self.assertIn(f"{self.tgz}: the tag's tree through gzip -9n", "\n".join(said))
+        self.assertIn("SHA256SUMS: the one write_sums writes of them", said)
+
+    def test_the_second_release_is_a_rebuild(self):
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt", SECOND)
+        self.assertEqual(facts["compared"], [hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()])
+
+    def test_the_command_line(self):
+        """The command itself: 0 and its account, 1 and one verify: line."""
+        cmd = [os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL]
+        env = dict(os.environ, GNUPGHOME=GNUPGHOME)
+        ok = subprocess.run(cmd + [self.d], cwd=BASE, env=env, capture_output=True, text=True)
+        self.assertEqual(ok.returncode, 0, ok.stderr)
+        self.assertTrue(ok.stdout.endswith(f"verify: {self.d} is v{self.v}'s release for {URL}\n"), ok.stdout)
+        os.unlink(os.path.join(self.d, self.deb))
+        bad = subprocess.run(cmd + [self.d], cwd=BASE, env=env, capture_output=True, text=True)
+        self.assertEqual(bad.returncode, 1)
+        self.assertRegex(bad.stderr, r"\Averify: [^\n]*lacks files that its SHA256SUMS lists: [^\n]*\n\Z")
+
+    def test_keep_takes_no_mode_of_dist(self):
+        """A setuid file in DIST comes out 0644 in the kept copy."""
+        os.chmod(os.path.join(self.d, self.deb), 0o4755)
+        keep = os.path.join(SCRATCH, "kept-" + self.id())
+        self.addCleanup(shutil.rmtree, keep, True)
+        self.passes("--tag-unsigned", keep=keep)
+        modes = {os.path.relpath(os.path.join(r, f), keep): stat.S_IMODE(os.lstat(os.path.join(r, f)).st_mode)
+                 for r, _, fs in os.walk(keep) for f in fs}
+        self.assertEqual(modes[f"dist/{self.deb}"], 0o644)
+        self.assertEqual({m for n, m in modes.items() if n.startswith("dist/")}, {0o644})
+
+
+class Table(Case):
+    """.ci/signed's table of forgeries, each a copy of the unsigned dist/
+    with one fault, and the refusal that it must give."""
+
+    def row(self, text, *args):
+        self.refused(text, "--tag-unsigned", *args)
+
+    def test_a_link_listed(self):
+        os.symlink("/etc/hostname", os.path.join(self.d, "sysdir-extra.txt"))
+        self.sums()
+        self.row("holds what is no regular file (a link, a device or a FIFO): sysdir-extra.txt")
+
+    def test_a_link_not_listed(self):
+        os.symlink("/etc/hostname", os.path.join(self.d, "sysdir-extra.txt"))
+        self.row("holds what is no regular file (a link, a device or a FIFO): sysdir-extra.txt")
+
+    def test_a_link_over_a_listed_file(self):
+        p = os.path.join(self.d, self.deb)
+        os.rename(p, self.d + ".deb")
+        self.addCleanup(os.unlink, self.d + ".deb")
+        os.symlink(self.d + ".deb", p)
+        self.row(f"holds what is no regular file (a link, a device or a FIFO): {self.deb}")
+
+    def test_a_fifo(self):
+        os.mkfifo(os.path.join(self.d, "sysdir-fifo"))
+        self.row("holds what is no regular file (a link, a device or a FIFO): sysdir-fifo")
+
+    def test_a_folder_that_holds_no_file(self):
+        os.mkdir(os.path.join(self.d, "sysdir-empty"))
+        self.row("holds folders that no listed file lies in: sysdir-empty")
+
+    def test_a_planted_signinfo(self):
+        write(os.path.join(self.d, f"sysdir-{self.v}.signinfo"),
+              b"Rebuilt: 3, each listing the same files with the same hashes\n")
+        self.sums()
+        self.row(f"holds sysdir-{self.v}.signinfo of an earlier signing, but not both")
+
+    def test_a_release_for_a_longer_url(self):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        write(p, read(p).replace(f"DocumentNamespace: {URL}/".encode(), f"DocumentNamespace: {URL}/beta/".encode()))
+        self.sums()
+        self.row(f"not released for {URL}: its SPDX document names {URL}/beta/spdx/")
+
+    def test_a_deb_for_a_longer_url(self):
+        deb_homepage(os.path.join(self.d, self.deb), f"{URL}/beta")
+        self.sums()
+        self.row(f"not released for {URL}: {self.deb} names the home page {URL}/beta")
+
+    def test_source_tarball_forgeries(self):
+        rows = [
+            ("byte", f"sysdir-{self.v}/src/main.cpp: its bytes differ from the tag's"),
+            ("mode", f"sysdir-{self.v}/src/main.cpp: its mode differs from the tag's"),
+            ("owner", "the owner differs from the tag's in every member"),
+            ("twice", f"sysdir-{self.v}/src/main.cpp stands 2 times"),
+            ("after-end", "2048 bytes follow the end of the archive"),
+        ]
+        tar = gunzip(read(os.path.join(self.d, self.tgz)))
+        for kind, text in rows:
+            with self.subTest(kind):
+                self.tarball(tar_forged(kind, tar))
+                self.row(f"is not v{self.v}'s source tarball: {text}")
+
+    def test_a_name_in_the_gzip_header(self):
+        p = os.path.join(self.d, self.tgz)
+        tar = gunzip(read(p))
+        named = subprocess.run(["gzip", "-9c"], input=tar, stdout=subprocess.PIPE, check=True).stdout
+        # gzip -c of a pipe names no file; the name goes in as FNAME does.
+        write(p, named[:3] + b"\x08" + named[4:10] + f"sysdir-{self.v}.tar\0".encode() + named[10:])
+        self.sums()
+        self.row("its gzip header holds a name")
+
+    def test_a_second_gzip_member(self):
+        p = os.path.join(self.d, self.tgz)
+        write(p, read(p) + gzip9n(b""))
+        self.sums()
+        self.row("bytes follow its gzip member")
+
+    def test_sums_lines(self):
+        rows = [
+            ("a line listed twice", lambda s: [x for x in s if x.endswith(f"  {self.deb}")] + s,
+             f"lists {self.deb} again (line 1)"),
+            ("a CRLF line", lambda s: [s[0] + "\r"] + s[1:], "line 1 holds a CR"),
+            ("a binary-mode marker", lambda s: [s[0].replace("  ", " *", 1)] + s[1:], "line 1 marks its file binary (*)"),
+            ("an absolute name", lambda s: s + [hashlib.sha256(b"").hexdigest() + "  /etc/hostname"],
+             "names an absolute path: /etc/hostname"),
+            ("a name out of the folder", lambda s: s + [hashlib.sha256(b"").hexdigest() + "  ../sysdir-x"],
+             "names a path with an empty, . or .. part: ../sysdir-x"),
+        ]
+        p = os.path.join(self.d, "SHA256SUMS")
+        lines = read(p).decode().split("\n")[:-1]
+        for name, change, text in rows:
+            with self.subTest(name):
+                write(p, ("\n".join(change(lines)) + "\n").encode())
+                self.row(text)
+        with self.subTest("no LF at the end"):
+            write(p, "\n".join(lines).encode())
+            self.row("its last line does not end in LF")
+
+    def test_a_package_of_no_target_listed(self):
+        shutil.copy(os.path.join(self.d, self.deb), os.path.join(self.d, f"sysdir_{self.v}_mips64el.deb"))
+        self.sums()
+        self.row(f"that packaging/release makes: not its own: sysdir_{self.v}_mips64el.deb")
+
+    def test_a_package_missing_and_unlisted(self):
+        os.unlink(os.path.join(self.d, f"sysdir_{self.v}_armhf.deb"))
+        self.sums()
+        self.row(f"that packaging/release makes: missing: sysdir_{self.v}_armhf.deb")
+
+    def test_the_manifests_missing_and_unlisted(self):
+        shutil.rmtree(os.path.join(self.d, "manifests"))
+        self.sums()
+        self.row("that packaging/release makes: missing: manifests/")
+
+
+class Derived(Case):
+    """What follows from the tag is made again and compared whole."""
+
+    def test_epoch_forged(self):
+        # The tarball's .tarball-epoch and the .buildinfo's both 2001's.
+        self.field("Source-Date-Epoch", "1000000000")
+        self.tarball(self.tar(epoch="1000000000"))
+        self.refused("says Source-Date-Epoch: 1000000000, but the commit's time is ", "--tag-unsigned")
+
+    def test_spdx_namespace_under_another_base_and_the_right_line_appended(self):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        text = read(p)
+        right = re.search(rb"^DocumentNamespace: .*$", text, re.M).group(0)
+        write(p, text.replace(right, right.replace(URL.encode(), URL.encode() + b"/beta")) + right + b"\n")
+        self.sums()
+        self.refused(f"its SPDX document names {URL}/beta/spdx/", "--tag-unsigned")
+
+    def test_spdx_one_line_more(self):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        write(p, read(p) + b"FileComment: <text>mallory</text>\n")
+        self.sums()
+        self.refused(f"sysdir-{self.v}.spdx is not the one v{self.v}'s release writes: line ", "--tag-unsigned")
+
+    def test_spdx_of_another_reuse(self):
+        p = os.path.join(self.d, self.info)
+        text = read(p)
+        self.assertRegex(text, rb"\n reuse \(= ")
+        write(p, re.sub(rb"\n reuse \(= [^)]*\)", b"\n reuse (= 0.0.1-1)", text))
+        self.sums()
+        self.refused("the SPDX document was written by reuse 0.0.1-1, and this machine has ", "--tag-unsigned")
+
+    def test_gzip_forgeries(self):
+        tar = gunzip(read(os.path.join(self.d, self.tgz)))
+        good = gzip9n(tar)
+        deflated = good[10:-8]
+        header = good[:10]
+        rows = [
+            ("stored blocks behind gzip -9n's header", gzip_member(deflate(tar, 0), tar),
+             "its tar is the tag's, but not compressed as gzip -9n compresses it"),
+            ("another level behind gzip -9n's header", gzip_member(deflate(tar, 1), tar),
+             "its tar is the tag's, but not compressed as gzip -9n compresses it"),
+            ("another level's header byte", header[:8] + b"\x04" + header[9:] + good[10:],
+             "its gzip header is not the one gzip -9n writes"),
+            ("a time in the header", header[:4] + b"\x01\x00\x00\x00" + header[8:] + good[10:],
+             "its gzip header is not the one gzip -9n writes"),
+            ("another system", header[:9] + b"\x00" + good[10:], "its gzip header is not the one gzip -9n writes"),
+            ("FTEXT", header[:3] + b"\x01" + header[4:] + good[10:], "its gzip header marks it text (FTEXT)"),
+            ("a comment", header[:3] + b"\x10" + header[4:] + b"mallory\0" + good[10:],
+             "its gzip header holds a name, a comment"),
+            ("a wrong ISIZE", gzip_member(deflated, tar, header, len(tar) + 1),
+             "its gzip member's checksum or size is wrong"),
+            ("a wrong CRC", header + deflated + struct.pack("<II", zlib.crc32(tar) ^ 1, len(tar)),
+             "its gzip member's checksum or size is wrong"),
+            ("one byte after the member", good + b"\0", "1 bytes follow its gzip member"),
+            ("cut short", good[:-4], "its gzip member is cut short"),
+            ("no gzip", tar, "is no gzip file"),
+            ("a broken stream", header + b"\xff" * 64, "its deflate stream is broken"),
+        ]
+        for name, data, text in rows:
+            with self.subTest(name):
+                write(os.path.join(self.d, self.tgz), data)
+                self.sums()
+                self.refused(f"{self.tgz} is not v{self.v}'s source tarball: {text}", "--tag-unsigned")
+
+    def test_a_bomb_is_refused_unread(self):
+        # Blocks of zeros, each flushed whole, repeated: 1.6 MB that would
+        # inflate to 1.6 GB.
+        c = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS)
+        block = c.compress(bytes(16 << 20)) + c.flush(zlib.Z_FULL_FLUSH)
+        end = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS).flush()
+        header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03"
+        write(os.path.join(self.d, self.tgz), header + block * 100 + end + bytes(8))
+        self.sums()
+        self.refused("bytes: refused unread", "--tag-unsigned")
+
+    def test_sums_in_another_order(self):
+        p = os.path.join(self.d, "SHA256SUMS")
+        lines = read(p).split(b"\n")[:-1]
+        write(p, b"\n".join(reversed(lines)) + b"\n")
+        self.refused("SHA256SUMS is not the one that write_sums writes of its files", "--tag-unsigned")
+
+    def test_a_manifest_changed(self):
+        for root, _, files in os.walk(os.path.join(self.d, "manifests")):
+            for f in files:
+                if f.endswith(".installer.yaml"):
+                    p = os.path.join(root, f)
+                    write(p, read(p) + b"# mallory\n")
+        self.sums()
+        self.refused(f"manifests are not those of its files at {URL}", "--tag-unsigned")
+
+    def test_a_placeholder_in_the_source(self):
+        address = sh("placeholder address", cwd=BASE).decode().strip()
+        self.forged_commit("packaging/metadata", b"<", f"<{address}> <".encode())
+        self.refused(f"sysdir-{self.v}/packaging/metadata:", "--tag-unsigned")
+
+    def test_news_of_another_version(self):
+        self.forged_commit("NEWS.md", f"## {self.v} ".encode(), b"## 9.9.9 ")
+        self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
+
+    def test_the_placeholder_url_base(self):
+        placeholder = sh("placeholder url-base", cwd=BASE).decode().strip()
+        o = V.parse(["--tag-unsigned", "--url-base", placeholder, self.d])
+        work = tempfile.mkdtemp(prefix="work.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, work, True)
+        cwd = os.getcwd()
+        os.chdir(BASE)
+        try:
+            with self.assertRaises(V.Refused) as caught:
+                V.verify(o, work, lambda s: None)
+        finally:
+            os.chdir(cwd)
+        self.assertIn("--url-base is the placeholder", str(caught.exception))
+
+
+class Grammar(Case):
+    """The .buildinfo, read exactly."""
+
+    def test_buildinfo_lines(self):
+        text = read(os.path.join(self.d, self.info)).decode()
+        commit = re.search(r"^Commit: (.*)$", text, re.M).group(1)
+        rows = [
+            ("a version with a tilde", lambda t: t.replace(f"Version: {self.v}\n", f"Version: {self.v}~0\n"),
+             "Version: '1.0.1~0' is not a release's version"),
+            ("a version twice", lambda t: t.replace(f"Version: {self.v}\n", f"Version: {self.v}\nVersion: 9.9.9\n"),
+             "Version stands twice (line 3)"),
+            ("a leading zero", lambda t: t.replace(f"Version: {self.v}\n", "Version: 01.0.1\n"),
+             "is not a release's version"),
+            ("an unknown field", lambda t: t + "Extra: yes\n", "holds fields that no release writes: Extra"),
+            ("a field missing", lambda t: re.sub(r"^Build-Architecture: .*\n", "", t, flags=re.M),
+             "lacks Build-Architecture"),
+            ("fields out of order", lambda t: re.sub(r"^(Commit: .*\n)(Source-Date-Epoch: .*\n)", r"\2\1", t, flags=re.M),
+             "fields are not in the order a release writes"),
+            ("a CR", lambda t: t.replace("\n", "\r\n", 1), "holds a CR"),
+            ("a byte not ASCII", lambda t: t.replace("Source: sysdir", "Source: sysd\u00efr"), "holds a byte that is not ASCII"),
+            ("a line without a colon", lambda t: t.replace("Source: sysdir\n", "Source: sysdir\nmallory\n"),
+             "line 2 is not a field"),
+            ("no LF at the end", lambda t: t[:-1], "its last line does not end in LF"),
+            ("an upper-case commit", lambda t: t.replace(commit, commit.upper()), "is not a commit's 40 lowercase hex digits"),
+            ("a short commit", lambda t: t.replace(commit, commit[:12]), "is not a commit's 40 lowercase hex digits"),
+            ("another source", lambda t: t.replace("Source: sysdir\n", "Source: other\n"), "Source: 'other', not 'sysdir'"),
+            ("an epoch with a sign", lambda t: re.sub(r"^Source-Date-Epoch: ", "Source-Date-Epoch: -", t, flags=re.M),
+             "is not seconds since 1970"),
+            ("a toolchain line of another form", lambda t: t.replace("Toolchain:\n", "Toolchain:\n gcc 12\n"),
+             "' gcc 12' is not a package and its version"),
+            ("a toolchain on the field's line", lambda t: t.replace("Toolchain:\n", "Toolchain: gcc\n"),
+             "its list begins on the next line"),
+            ("a continuation first", lambda t: " x\n" + t, "line 1 continues no field"),
+            ("Tests of another text", lambda t: re.sub(r"^(Targets: .*\n)", r"\1Tests: none\n", t, flags=re.M),
+             "Tests: 'none', not 'skipped, a build to compare'"),
+        ]
+        self.assertEqual(V.fields(text.encode(), "b", V.BUILDINFO)["Version"], self.v)
+        for name, change, want in rows:
+            with self.subTest(name):
+                changed = change(text)
+                self.assertNotEqual(changed, text)
+                with self.assertRaises(V.Refused) as caught:
+                    V.fields(changed.encode(), "b", V.BUILDINFO)
+                self.assertIn(want, str(caught.exception))
+
+    def test_targets(self):
+        every = re.search(r"^Targets: (.*)$", read(os.path.join(self.d, self.info)).decode(), re.M).group(1)
+        first, second = every.split(",")[:2]
+        rows = [
+            ("globs", "default,windows*,linux-aarch64*", "is not a comma-separated list of names"),
+            ("one named twice", f"{first},{first}", f"Targets: {first} named twice"),
+            ("out of order", f"{second},{first}", "Targets: not in packaging/targets' order"),
+            ("an unknown one", f"{first},mips", "Targets: no target mips in packaging/targets"),
+            ("an empty name", f"{first},", "is not a comma-separated list of names"),
+        ]
+        for name, value, text in rows:
+            with self.subTest(name):
+                self.field("Targets", value)
+                self.sums()
+                self.refused(text, "--tag-unsigned", "--subset")
+
+    def test_a_subset_needs_subset(self):
+        self.field("Targets", "default")
+        self.sums()
+        self.refused("give --subset", "--tag-unsigned")
+
+    def test_tests_skipped_is_no_dist(self):
+        self.field("Targets", read(os.path.join(self.d, self.info)).decode().split("Targets: ")[1].split("\n")[0]
+                   + "\nTests: skipped, a build to compare")
+        self.sums()
+        self.refused("its builds skipped their tests, so it is signed nowhere", "--tag-unsigned")
+
+    def test_another_commit(self):
+        other = self.git("rev-parse", "HEAD~1")
+        self.field("Commit", other)
+        self.sums()
+        self.refused(f"but {self.d} was built from {other}", "--tag-unsigned")
+
+
+class Sums(unittest.TestCase):
+    """SHA256SUMS as write_sums writes it, and nothing else."""
+
+    def test_lines(self):
+        h = "0" * 64
+        rows = [
+            (f"{h}  sysdir-a\n", []),
+            (f"{h}  manifests/scoop/sysdir.json\n", []),
+            ("", ["it is empty"]),
+            (f"{h}  sysdir-a", ["its last line does not end in LF"]),
+            (f"{h.upper()[:-1]}A  sysdir-a\n", ["line 1 is not a hash, two spaces and a name"]),
+            (f"{'A' * 64}  sysdir-a\n", ["line 1 is not a hash, two spaces and a name"]),
+            (f"{h} sysdir-a\n", ["line 1 is not a hash, two spaces and a name"]),
+            (f"{h}   sysdir-a\n", ["line 1 names a file of characters that no release's file has:  sysdir-a"]),
+            (f"{h} *sysdir-a\n", ["line 1 marks its file binary (*)"]),
+            (f"{h}  sysdir-a\r\n", ["line 1 holds a CR"]),
+            (f"{h}  sysdir a\n", ["line 1 names a file of characters that no release's file has: sysdir a"]),
+            (f"{h}  /etc/passwd\n", ["line 1 names an absolute path: /etc/passwd"]),
+            (f"{h}  a//b\n", ["line 1 names a path with an empty, . or .. part: a//b"]),
+            (f"{h}  a/./b\n", ["line 1 names a path with an empty, . or .. part: a/./b"]),
+            (f"{h}  sysdir-a\n{h}  sysdir-a\n", ["line 2 lists sysdir-a again (line 1)"]),
+            (f"{h}0  sysdir-a\n", ["line 1 is not a hash, two spaces and a name"]),
+            (f"{h}  sysdir-\u00e4\n", ["line 1 holds a byte that is not ASCII"]),
+            (f"\n{h}  sysdir-a\n", ["line 1 is not a hash, two spaces and a name"]),
+        ]
+        for text, want in rows:
+            with self.subTest(text):
+                self.assertEqual(V.sums_refused(text.encode())[0], want)
+        self.assertEqual(V.sums_refused(f"{h}  sysdir-a\n".encode())[1], [(h, "sysdir-a")])
+
+
+def status(*lines):
+    return [line.split(" ") for line in lines]
+
+
+class Signatures(unittest.TestCase):
+    """gpg's status lines, read by signed_by: one good signature, by a key named."""
+
+    P = "A" * 40
+    S = "B" * 40
+
+    def valid(self, primary):
+        return f"VALIDSIG {self.S} 2027-01-01 1798761600 0 4 0 22 10 00 {primary}"
+
+    def test_status(self):
+        good = ["NEWSIG", f"GOODSIG {self.S[-16:]} x", self.valid(self.P), "TRUST_UNDEFINED 0 pgp"]
+        rows = [
+            ("one good signature", good, 0, self.P),
+            ("by a key not named", ["NEWSIG", f"GOODSIG {self.S[-16:]} x", self.valid("C" * 40)], 0, None),
+            ("the subkey's fingerprint in the primary's place",
+             ["NEWSIG", f"GOODSIG {self.S[-16:]} x", self.valid(self.S)], 0, None),
+            ("two signatures", good + good, 0, None),
+            ("no NEWSIG", good[1:], 0, None),
+            ("a revoked key", good + [f"REVKEYSIG {self.S[-16:]} x"], 0, None),
+            ("an expired key", good + [f"EXPKEYSIG {self.S[-16:]} x"], 0, None),
+            ("an expired signature", good + [f"EXPSIG {self.S[-16:]} x"], 0, None),
+            ("a bad one beside", good + [f"BADSIG {self.S[-16:]} x"], 0, None),
+            ("an error beside", good + ["ERRSIG 1 2 3 4 5 6"], 0, None),
+            ("no public key", good + ["NO_PUBKEY 1"], 0, None),
+            ("gpg failed", good, 1, None),
+            ("no VALIDSIG", good[:2], 0, None),
+            ("a VALIDSIG cut short", ["NEWSIG", f"GOODSIG {self.S[-16:]} x", f"VALIDSIG {self.S} 2027"], 0, None),
+        ]
+        for name, lines, code, want in rows:
+            with self.subTest(name):
+                self.assertEqual(V.signed_by(status(*lines), code, {self.P}), want)
+
+
+class TagObjects(unittest.TestCase):
+    """The tag object, read as git reads it."""
+
+    head = b"object " + b"1" * 40 + b"\ntype commit\ntag v1.0.1\ntagger CI <ci@x> 1 +0000\n\nRelease\n"
+
+    def test_armours(self):
+        rows = [
+            (b"", None),
+            (b"-----BEGIN PGP SIGNATURE-----\nx\n-----END PGP SIGNATURE-----\n", "openpgp"),
+            (b"-----BEGIN PGP MESSAGE-----\nx\n-----END PGP MESSAGE-----\n", "openpgp"),
+            (b"-----BEGIN SSH SIGNATURE-----\nx\n-----END SSH SIGNATURE-----\n", "ssh"),
+            (b"-----BEGIN SIGNED MESSAGE-----\nx\n-----END SIGNED MESSAGE-----\n", "x509"),
+            # The last armour begins the signature, as git reads it.
+            (b"-----BEGIN PGP SIGNATURE-----\nx\n-----BEGIN SSH SIGNATURE-----\nx\n", "ssh"),
+            (b" -----BEGIN PGP SIGNATURE-----\n", None),
+        ]
+        for armour, kind in rows:
+            with self.subTest(armour):
+                header, payload, signature, got = V.tag_read(self.head + armour, "1.0.1")
+                self.assertEqual(got, kind)
+                if kind:
+                    self.assertEqual(payload + signature, self.head + armour)
+                    self.assertTrue(signature.startswith(b"-----BEGIN"))
+                else:
+                    self.assertIsNone(signature)
+                self.assertEqual(header["tag"], "v1.0.1")
+
+    def test_headers(self):
+        rows = [
+            (self.head.replace(b"tag v1.0.1", b"tag v9.9.9"), "holds the tag 'v9.9.9', not v1.0.1"),
+            (self.head.replace(b"type commit", b"type tree"), "tags a tree, not a commit"),
+            (self.head.replace(b"tagger CI <ci@x> 1 +0000\n", b""), "header is not object, type, tag, tagger"),
+            (self.head.replace(b"\n\n", b"\nextra x\n\n"), "header is not object, type, tag, tagger"),
+            (self.head.split(b"\n\n")[0], "has no message"),
+        ]
+        for data, text in rows:
+            with self.subTest(text):
+                with self.assertRaises(V.Refused) as caught:
+                    V.tag_read(data, "1.0.1")
+                self.assertIn(text, str(caught.exception))
+
+
+class Tags(Case):
+    """The tag: refs/tags/v<version>'s object, signed by a key named."""
+
+    def make_tag(self, *, name=None, signer=None, faked=None, armour=None, ref=None):
+        """A tag object of the tagged commit, made by hand as git tag
+        makes one (its signature appended), stored at ref."""
+        commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
+        payload = (f"object {commit}\ntype commit\ntag {name or 'v' + self.v}\n"
+                   f"tagger sysdir CI <ci@sysdir.invalid> 1798931894 +0000\n\nRelease {self.v}\n").encode()
+        if signer:
+            extra = [f"--faked-system-time={faked}"] if faked else []
+            payload += gpg(*extra, "--armor", "--detach-sign", "--local-user", signer + "!", input=payload)
+        if armour:
+            payload += armour
+        oid = self.git("mktag", input=payload)
+        self.git("update-ref", ref or f"refs/tags/v{self.v}", oid)
+        return oid
+
+    def test_signed_by_the_key_named(self):
+        self.new_clone()
+        self.make_tag(signer=KEYS["tag"])
+        facts, said = self.passes("--tag-key", KEYS["tag"])
+        self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
+
+    def test_signed_by_a_stranger_of_the_keyring(self):
+        self.new_clone()
+        self.make_tag(signer=KEYS["stranger"])
+        self.refused("signature does not verify by a key that --tag-key names", "--tag-key", KEYS["tag"])
+
+    def test_signed_and_no_key_named(self):
+        self.new_clone()
+        self.make_tag(signer=KEYS["tag"])
+        self.refused("is signed: name the key that may sign it", "--tag-unsigned")
+
+    def test_signed_by_a_key_since_revoked(self):
+        self.new_clone()
+        key = new_key("revoked-tagger")
+        self.make_tag(signer=key)
+        self.passes("--tag-key", key)
+        revoke(key)
+        self.refused("signature does not verify by a key that --tag-key names", "--tag-key", key)
+
+    def test_signed_by_a_key_expired(self):
+        self.new_clone()
+        self.make_tag(signer=KEYS["expired"], faked="20250101T120000")
+        self.refused("signature does not verify by a key that --tag-key names", "--tag-key", KEYS["expired"])
+
+    def test_a_signature_over_other_bytes(self):
+        self.new_clone()
+        other = gpg("--armor", "--detach-sign", "--local-user", KEYS["tag"] + "!", input=b"other")
+        self.make_tag(armour=other)
+        self.refused("signature does not verify by a key that --tag-key names", "--tag-key", KEYS["tag"])
+
+    def test_unsigned(self):
+        self.refused(f"the tag v{self.v} is not signed: give --tag-unsigned", "--tag-key", KEYS["tag"])
+
+    def test_other_armours_are_signatures(self):
+        rows = [
+            (b"-----BEGIN PGP MESSAGE-----\nx\n-----END PGP MESSAGE-----\n", "is signed: name the key"),
+            (b"-----BEGIN SSH SIGNATURE-----\nx\n-----END SSH SIGNATURE-----\n", "is signed by ssh"),
+            (b"-----BEGIN SIGNED MESSAGE-----\nx\n-----END SIGNED MESSAGE-----\n", "is signed by x509"),
+        ]
+        self.new_clone()
+        for armour, text in rows:
+            with self.subTest(text):
+                self.make_tag(armour=armour)
+                self.refused(text, "--tag-unsigned")
+
+    def test_a_lightweight_tag(self):
+        self.new_clone()
+        self.git("update-ref", f"refs/tags/v{self.v}", self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}"))
+        self.refused("a commit, not an annotated tag", "--tag-unsigned")
+
+    def test_no_tag(self):
+        self.new_clone()
+        self.git("tag", "-d", f"v{self.v}")
+        self.refused(f"no tag v{self.v} here (refs/tags/v{self.v})", "--tag-unsigned")
+
+    def test_a_tag_named_otherwise(self):
+        self.new_clone()
+        self.make_tag(name="v9.9.9")
+        self.refused(f"refs/tags/v{self.v} holds the tag 'v9.9.9', not v{self.v}", "--tag-unsigned")
+
+    def test_a_tag_moved(self):
+        self.new_clone()
+        self.git("tag", "-f", "-a", "--no-sign", "-m", "moved", f"v{self.v}", "HEAD~1")
+        self.refused(f"v{self.v} is {self.git('rev-parse', 'HEAD~1')}, but", "--tag-unsigned")
+
+    def forged_other(self):
+        """Another commit, of another tree, at the release's time."""
+        p = os.path.join(self.clone, "README.md")
+        write(p, read(p) + b"mallory\n")
+        when = f"@{self.epoch()} +0000"
+        self.git("commit", "-qam", "mallory", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+        forged = self.git("rev-parse", "HEAD")
+        self.git("reset", "-q", "--hard", "HEAD~1")
+        return forged
+
+    def test_refs_v_beside_refs_tags(self):
+        # git's short name v<version> would be refs/v<version>, which a
+        # mirror clone of a hostile forge brings.
+        self.new_clone()
+        forged = self.forged_other()
+        self.git("update-ref", f"refs/v{self.v}", forged)
+        self.assertEqual(self.git("rev-parse", f"v{self.v}"), forged)
+        self.passes("--tag-unsigned")
+
+    def test_a_replace_ref(self):
+        self.new_clone()
+        commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
+        forged = self.forged_other()
+        self.git("replace", commit, forged)
+        self.assertIn("mallory", self.git("show", f"{commit}:README.md"))
+        self.passes("--tag-unsigned")
+
+
+class Earlier(Case):
+    """An earlier signing counts only by the key that the caller names."""
+
+    def signed(self, key, *, signers=None, faked=None, rebuilt=None):
+        """The copy made a signed release: its .signinfo names key, and its
+        .asc files are signed by signers (key alone where not given)."""
+        text = read(os.path.join(self.d, self.info)).decode()
+        commit = re.search(r"^Commit: (.*)$", text, re.M).group(1)
+        targets = re.search(r"^Targets: (.*)$", text, re.M).group(1)
+        block = rebuilt or ["Rebuilt: 3, each listing the same files with the same hashes; their SHA256SUMS' hashes:",
+                            " " + "1" * 64, " " + "2" * 64, " " + "3" * 64]
+        lines = ["Source: sysdir", f"Version: {self.v}", f"Commit: {commit}", f"Signing-Key: {key}",
+                 f"Targets: {targets}", *block, "Signed-With:", " gpg: gpg (GnuPG) 2.2.40"]
+        write(os.path.join(self.d, f"sysdir-{self.v}.signinfo"), ("\n".join(lines) + "\n").encode())
+        self.sums()
+        extra = [f"--faked-system-time={faked}"] if faked else []
+        users = [a for k in (signers or [key]) for a in ("--local-user", k + "!")]
+        for f in ("SHA256SUMS", self.tgz):
+            write(os.path.join(self.d, f + ".asc"),
+                  gpg(*extra, *users, "--armor", "--detach-sign", input=read(os.path.join(self.d, f))))
+
+    def test_by_the_key_named_carries_its_rebuilds(self):
+        self.signed(KEYS["tag"])
+        facts, _ = self.passes("--tag-unsigned", "--signed-by", KEYS["tag"])
+        self.assertEqual(facts["carried"][0], "3, each listing the same files with the same hashes; "
+                                              "their SHA256SUMS' hashes:")
+
+    def test_no_key_named(self):
+        # --authenticode alone: "any key of the keyring" is no rule.
+        self.signed(KEYS["tag"])
+        self.refused(f"was signed before, by {KEYS['tag']}: name the key", "--tag-unsigned")
+
+    def test_another_key_named(self):
+        self.signed(KEYS["tag"])
+        self.refused(f"was signed by the key {KEYS['tag']}, not {KEYS['stranger']}", "--tag-unsigned",
+                     "--signed-by", KEYS["stranger"])
+
+    def test_signed_by_another_than_it_names(self):
+        self.signed(KEYS["tag"], signers=[KEYS["stranger"]])
+        self.refused(f"SHA256SUMS.asc does not verify by the key {KEYS['tag']}", "--tag-unsigned",
+                     "--signed-by", KEYS["tag"])
+
+    def test_by_a_key_since_revoked(self):
+        key = new_key("revoked-signer")
+        self.signed(key)
+        self.passes("--tag-unsigned", "--signed-by", key)
+        revoke(key)
+        self.refused(f"does not verify by the key {key}", "--tag-unsigned", "--signed-by", key)
+
+    def test_by_a_key_expired(self):
+        self.signed(KEYS["expired"], faked="20250101T120000")
+        self.refused(f"does not verify by the key {KEYS['expired']}", "--tag-unsigned", "--signed-by", KEYS["expired"])
+
+    def test_two_signatures_in_one_asc(self):
+        self.signed(KEYS["tag"], signers=[KEYS["tag"], KEYS["stranger"]])
+        self.refused(f"does not verify by the key {KEYS['tag']} that its sysdir-{self.v}.signinfo names, as one good "
+                     "signature", "--tag-unsigned", "--signed-by", KEYS["tag"])
+
+    def test_the_tarball_signature_too(self):
+        self.signed(KEYS["tag"])
+        write(os.path.join(self.d, self.tgz + ".asc"),
+              gpg("--armor", "--detach-sign", "--local-user", KEYS["stranger"] + "!", input=read(os.path.join(self.d, self.tgz))))
+        self.refused(f"{self.tgz}.asc does not verify by the key {KEYS['tag']}", "--tag-unsigned",
+                     "--signed-by", KEYS["tag"])
+
+    def test_a_signinfo_of_another_form(self):
+        self.signed(KEYS["tag"], rebuilt=["Rebuilt: 3, each listing the same files with the same hashes; "
+                                          "their SHA256SUMS' hashes:", " " + "1" * 64])
+        self.refused("Rebuilt: counts 3 rebuilds but lists 1 hashes", "--tag-unsigned", "--signed-by", KEYS["tag"])
+
+    def test_rebuilds_of_a_signed_release(self):
+        self.signed(KEYS["tag"])
+        self.refused("is signed already", "--tag-unsigned", "--signed-by", KEYS["tag"], "--rebuilt", SECOND)
+
+
+class Rebuilds(Case):
+    """Each --rebuilt a folder of its own, read as DIST is."""
+
+    def test_hard_links_to_dist(self):
+        r = tempfile.mkdtemp(prefix="linked.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, r, True)
+        for root, dirs, files in os.walk(self.d):
+            rel = os.path.relpath(root, self.d)
+            for d in dirs:
+                os.mkdir(os.path.join(r, rel, d))
+            for f in files:
+                os.link(os.path.join(root, f), os.path.join(r, rel, f))
+        self.refused("shares a file with one", "--tag-unsigned", "--rebuilt", r)
+
+    def test_symbolic_links_to_dist(self):
+        r = tempfile.mkdtemp(prefix="symlinked.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, r, True)
+        for f in ("SHA256SUMS", self.info):
+            os.symlink(os.path.join(self.d, f), os.path.join(r, f))
+        self.refused("holds what is no regular file", "--tag-unsigned", "--rebuilt", r)
+
+    def test_dist_itself(self):
+        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt", self.d)
+
+    def test_tests_skipped_is_a_rebuild(self):
+        r = self.copy(SECOND, "skipped")
+        targets = re.search(r"^Targets: (.*)$", read(os.path.join(r, self.info)).decode(), re.M).group(1)
+        self.field("Targets", f"{targets}\nTests: skipped, a build to compare", d=r)
+        self.sums(r)
+        self.passes("--tag-unsigned", "--rebuilt", r)
+
+    def test_another_binary(self):
+        r = self.copy(SECOND, "differs")
+        with open(os.path.join(r, self.deb), "ab") as f:
+            f.write(b"x")
+        self.sums(r)
+        self.refused(f"differs: {self.deb}", "--tag-unsigned", "--rebuilt", r)
+
+    def test_another_commit(self):
+        r = self.copy(SECOND, "commit")
+        self.field("Commit", "0" * 40, d=r)
+        self.sums(r)
+        self.refused(f"Commit: {'0' * 40}, not ", "--tag-unsigned", "--rebuilt", r)
+
+
+class Environment(unittest.TestCase):
+    """Only the variables named reach the verifier's children."""
+
+    def test_child_environment(self):
+        given = {"PATH": "/bin", "HOME": "/h", "GNUPGHOME": "/g", "GPG_TTY": "/dev/pts/1", "TMPDIR": "/t",
+                 "https_proxy": "http://p", "GIT_CONFIG_GLOBAL": "/c",
+                 "GIT_DIR": "/elsewhere", "GIT_WORK_TREE": "/w", "GIT_OBJECT_DIRECTORY": "/o",
+                 "GIT_NO_REPLACE_OBJECTS": "", "GIT_REPLACE_REF_BASE": "refs/mallory/",
+                 "PYTHONPATH": "/p", "BASH_ENV": "/b", "ENV": "/e", "TAR_OPTIONS": "--to-command=sh",
+                 "LD_PRELOAD": "/l.so", "LD_LIBRARY_PATH": "/l", "GZIP": "-1", "LC_ALL": "tr_TR.UTF-8",
+                 "BASH_FUNC_gzip%%": "() { :; }", "SHELLOPTS": "xtrace"}
+        env = V.child_environment(given)
+        self.assertEqual(env, {"PATH": "/bin", "HOME": "/h", "GNUPGHOME": "/g", "GPG_TTY": "/dev/pts/1",
+                               "TMPDIR": "/t", "https_proxy": "http://p", "GIT_CONFIG_GLOBAL": "/c",
+                               "LC_ALL": "C", "TZ": "UTC", "GIT_NO_REPLACE_OBJECTS": "1",
+                               "GIT_TERMINAL_PROMPT": "0"})
+
+    def test_no_path(self):
+        self.assertEqual(V.child_environment({})["PATH"], "/usr/sbin:/usr/bin:/sbin:/bin")
+
+
+class Command(Case):
+    """packaging/verify run as a command, in a hostile environment."""
+
+    def test_another_repository_and_hostile_variables(self):
+        c = self.new_clone()
+        commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
+        self.git("replace", commit, Tags.forged_other(self))
+        env = dict(os.environ, GNUPGHOME=GNUPGHOME, GIT_DIR=os.path.join(ONE, "nonexistent"),
+                   GIT_REPLACE_REF_BASE="refs/replace/", TAR_OPTIONS="--no-such-option", GZIP="-1",
+                   LC_ALL="C")
+        env.pop("GIT_NO_REPLACE_OBJECTS", None)
+        done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL, self.d],
+                              cwd=c, env=env, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_python_path_shadows_nothing(self):
+        shadow = tempfile.mkdtemp(prefix="shadow.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, shadow, True)
+        write(os.path.join(shadow, "hashlib.py"), b"raise SystemExit('verify: shadowed')\n")
+        done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL, self.d],
+                              cwd=BASE, env=dict(os.environ, PYTHONPATH=shadow, GNUPGHOME=GNUPGHOME),
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+
+    def test_usage(self):
+        rows = [
+            ([], "usage: packaging/verify"),
+            (["--tag-key", "ABCD", "--url-base", URL, "d"], "name the key by its whole fingerprint"),
+            (["d"], "give --url-base"),
+            (["--url-base", "ftp://x", "d"], "is not an http(s) URL"),
+            (["--url-base", "https://x/a b", "d"], "is not an http(s) URL"),
+            (["--url-base", URL, "--bogus", "d"], "usage:"),
+            (["--url-base"], "--url-base needs a value"),
+        ]
+        for args, text in rows:
+            with self.subTest(args):
+                with self.assertRaises(V.Refused) as caught:
+                    V.parse(args)
+                self.assertIn(text, str(caught.exception))
+
+
+class Signer(Case):
+    """packaging/sign, the thin step after the verifier."""
+
+    def sign(self, *args, out=None, env=None, cwd=None):
+        p12 = os.path.join(SCRATCH, "dummy.p12")
+        password = os.path.join(SCRATCH, "dummy.password")
+        for f in (p12, password):
+            if not os.path.exists(f):
+                write(f, b"not read: every case here is refused before\n")
+        out = out or os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        self.addCleanup(shutil.rmtree, os.path.dirname(out), True)
+        return subprocess.run([os.path.join(HERE, "packaging/sign"), *args, "--url-base", URL, self.d, out],
+                              cwd=cwd or self.clone, capture_output=True, text=True,
+                              env=dict(os.environ, GNUPGHOME=GNUPGHOME, SYSDIR_AUTHENTICODE_PASSWORD_FILE=password,
+                                       **(env or {})))
+
+    def refused(self, text, *args, **kw):
+        done = self.sign(*args, **kw)
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        last = done.stderr.strip().split("\n")[-1]
+        self.assertTrue(last.startswith("sign: ") or last.startswith("verify: "), done.stderr)
+        self.assertIn(text, done.stderr)
+        return done
+
+    def authenticode(self):
+        return ["--authenticode", os.path.join(SCRATCH, "dummy.p12")]
+
+    def test_out_inside_dist(self):
+        self.sign(*self.authenticode())  # the dummy files
+        self.refused("lies inside", *self.authenticode(), "--tag-unsigned", out=os.path.join(self.d, "signed"))
+
+    def test_out_in_a_folder_others_may_write(self):
+        parent = tempfile.mkdtemp(prefix="open.", dir=SCRATCH)
+        os.chmod(parent, 0o777)
+        self.refused("may be written by others (mode 777)", *self.authenticode(), "--tag-unsigned",
+                     out=os.path.join(parent, "signed"))
+
+    def test_authenticode_alone_on_an_earlier_signing(self):
+        Earlier.signed(self, KEYS["tag"])
+        self.sign(*self.authenticode())
+        self.refused(f"was signed before, by {KEYS['tag']}: name the key", *self.authenticode(), "--tag-unsigned")
+
+    def test_a_user_id_of_more_than_one_key(self):
+        self.refused("keys: give the key's fingerprint", "--sign", "sysdir.invalid", "--tag-unsigned")
+
+    def test_signs_the_verified_copy_with_its_own_modes(self):
+        os.chmod(os.path.join(self.d, self.deb), 0o4755)
+        os.chmod(self.d, 0o777)
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", out=out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        modes = {f: stat.S_IMODE(os.lstat(os.path.join(r, f)).st_mode) for r, _, fs in os.walk(out) for f in fs}
+        self.assertEqual(set(modes.values()), {0o644}, modes)
+        info = read(os.path.join(out, f"sysdir-{self.v}.signinfo")).decode()
+        self.assertIn(f"\nSigning-Key: {KEYS['tag']}\nTag: unsigned, made in the signer's clone\n", info)
+        self.assertIn("\nRebuilt: none compared\n", info)
+        self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
+        self.assertFalse(os.path.exists(out + ".part"))
+
+    def test_signed_by_not_the_signing_key(self):
+        self.refused(f"--signed-by {KEYS['stranger']} is not --sign's key {KEYS['tag']}", "--sign", KEYS["tag"],
+                     "--signed-by", KEYS["stranger"], "--tag-unsigned")
+
+    def test_the_callers_environment_stays_out(self):
+        marker = os.path.join(SCRATCH, "bash-env-ran")
+        script = os.path.join(SCRATCH, "bash-env")
+        write(script, f"touch {marker}\n".encode())
+        self.sign(*self.authenticode())
+        self.refused("lies inside", *self.authenticode(), "--tag-unsigned", out=os.path.join(self.d, "signed"),
+                     env={"BASH_ENV": script, "GIT_DIR": os.path.join(SCRATCH, "nonexistent"),
+                          "SHELLOPTS": "xtrace", "BASH_FUNC_realpath%%": "() { echo /; }"})
+        self.assertFalse(os.path.exists(marker), "the caller's BASH_ENV ran")
+
+    def test_a_failed_write_says_sign(self):
+        # A cp that fails as on a full disk, once the release is verified.
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        write(os.path.join(bin, "cp"), b"#!/bin/sh\necho 'cp: error writing: No space left on device' >&2\nexit 1\n")
+        os.chmod(os.path.join(bin, "cp"), 0o755)
+        done = self.refused("sign: failed (line ", "--sign", KEYS["tag"], "--tag-unsigned",
+                            env={"PATH": bin + ":" + os.environ["PATH"]})
+        self.assertIn("verify: ", done.stdout + done.stderr)
+
+
+def deb_homepage(deb, home):
+    d = deb + ".tree"
+    subprocess.run(["dpkg-deb", "-R", deb, d], check=True)
+    control = os.path.join(d, "DEBIAN", "control")
+    write(control, re.sub(rb"^Homepage: .*$", b"Homepage: " + home.encode(), read(control), flags=re.M))
+    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "-b", d, deb], check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(d)
+
+
+if __name__ == "__main__":
+    unittest.main()
