@@ -24,6 +24,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import unittest
 import zlib
@@ -32,6 +33,8 @@ HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def load_verify():
+    # No __pycache__ beside packaging/verify: the tests write only in WORK.
+    sys.dont_write_bytecode = True
     path = os.path.join(HERE, "packaging", "verify")
     loader = importlib.machinery.SourceFileLoader("verify", path)
     spec = importlib.util.spec_from_loader("verify", loader)
@@ -165,8 +168,8 @@ class Case(unittest.TestCase):
                               stdout=subprocess.PIPE, env=dict(os.environ, GNUPGHOME=GNUPGHOME, **(env or {}))
                               ).stdout.decode().strip()
 
-    def run_verify(self, dist, *args, keep=None):
-        o = V.parse([*args, *(["--keep", keep] if keep else []), "--url-base", URL, dist])
+    def run_verify(self, dist, *args, keep=None, url=URL):
+        o = V.parse([*args, *(["--keep", keep] if keep else []), "--url-base", url, dist])
         work = tempfile.mkdtemp(prefix="work.", dir=SCRATCH)
         self.addCleanup(shutil.rmtree, work, True)
         said = []
@@ -186,9 +189,9 @@ class Case(unittest.TestCase):
         except V.Refused as r:
             self.fail(f"refused: {r}")
 
-    def refused(self, text, *args, dist=None):
+    def refused(self, text, *args, dist=None, url=URL):
         with self.assertRaises(V.Refused) as caught:
-            self.run_verify(dist or self.d, *args)
+            self.run_verify(dist or self.d, *args, url=url)
         self.assertIn(text, str(caught.exception))
         return str(caught.exception)
 
@@ -445,6 +448,22 @@ class Table(Case):
         self.sums()
         self.row(f"that packaging/release makes: missing: sysdir_{self.v}_armhf.deb")
 
+    def test_another_url_base(self):
+        self.refused("not released for https://another.example", "--tag-unsigned", url="https://another.example")
+
+    def test_a_file_sums_does_not_list(self):
+        write(os.path.join(self.d, "sysdir-install.sh"), b"echo installed\n")
+        self.row("does not list: sysdir-install.sh")
+
+    def test_a_listed_file_missing(self):
+        os.unlink(os.path.join(self.d, self.deb))
+        self.row(f"lacks files that its SHA256SUMS lists: {self.deb}")
+
+    def test_a_changed_file(self):
+        with open(os.path.join(self.d, self.info), "ab") as f:
+            f.write(b"x")
+        self.row("does not match its SHA256SUMS: " + self.info)
+
     def test_the_manifests_missing_and_unlisted(self):
         shutil.rmtree(os.path.join(self.d, "manifests"))
         self.sums()
@@ -546,23 +565,28 @@ class Derived(Case):
         self.forged_commit("packaging/metadata", b"<", f"<{address}> <".encode())
         self.refused(f"sysdir-{self.v}/packaging/metadata:", "--tag-unsigned")
 
+    def test_every_placeholder_listed(self):
+        address = sh("placeholder address", cwd=BASE).decode().strip()
+        source = sh("placeholder source", cwd=BASE).decode().strip()
+        self.forged_commit("packaging/metadata", b"<", f"<{address}> <".encode())
+        p = os.path.join(self.clone, ".reuse/dep5")
+        write(p, re.sub(rb"^Source: .*$", f"Source: {source}".encode(), read(p), count=1, flags=re.M))
+        when = f"@{self.epoch()} +0000"
+        self.git("commit", "-qam", "two", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+        self.git("tag", "-f", "-a", "--no-sign", "-m", "two", f"v{self.v}")
+        self.field("Commit", self.git("rev-parse", "HEAD"))
+        self.tarball(self.tar())
+        said = self.refused(f"sysdir-{self.v}/.reuse/dep5:", "--tag-unsigned")
+        self.assertIn(f"sysdir-{self.v}/packaging/metadata:", said)
+        self.assertNotIn(SCRATCH, said)
+
     def test_news_of_another_version(self):
         self.forged_commit("NEWS.md", f"## {self.v} ".encode(), b"## 9.9.9 ")
         self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
 
     def test_the_placeholder_url_base(self):
         placeholder = sh("placeholder url-base", cwd=BASE).decode().strip()
-        o = V.parse(["--tag-unsigned", "--url-base", placeholder, self.d])
-        work = tempfile.mkdtemp(prefix="work.", dir=SCRATCH)
-        self.addCleanup(shutil.rmtree, work, True)
-        cwd = os.getcwd()
-        os.chdir(BASE)
-        try:
-            with self.assertRaises(V.Refused) as caught:
-                V.verify(o, work, lambda s: None)
-        finally:
-            os.chdir(cwd)
-        self.assertIn("--url-base is the placeholder", str(caught.exception))
+        self.refused("--url-base is the placeholder", "--tag-unsigned", url=placeholder)
 
 
 class Grammar(Case):
@@ -976,6 +1000,15 @@ class Rebuilds(Case):
         self.sums(r)
         self.passes("--tag-unsigned", "--rebuilt", r)
 
+    def test_one_rebuild_given_twice(self):
+        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt", SECOND, "--rebuilt", SECOND)
+
+    def test_a_crlf_line(self):
+        r = self.copy(SECOND, "crlf")
+        p = os.path.join(r, "SHA256SUMS")
+        write(p, read(p).replace(b"\n", b"\r\n", 1))
+        self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned", "--rebuilt", r)
+
     def test_another_binary(self):
         r = self.copy(SECOND, "differs")
         with open(os.path.join(r, self.deb), "ab") as f:
@@ -1124,6 +1157,27 @@ class Signer(Case):
                      env={"BASH_ENV": script, "GIT_DIR": os.path.join(SCRATCH, "nonexistent"),
                           "SHELLOPTS": "xtrace", "BASH_FUNC_realpath%%": "() { echo /; }"})
         self.assertFalse(os.path.exists(marker), "the caller's BASH_ENV ran")
+
+    def test_an_out_part_that_exists_is_kept(self):
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        os.mkdir(out + ".part")
+        write(os.path.join(out + ".part", "keep"), b"keep")
+        self.refused("signed.part exists", "--sign", KEYS["tag"], "--tag-unsigned", out=out)
+        self.assertEqual(read(os.path.join(out + ".part", "keep")), b"keep")
+
+    def test_dist_changed_after_it_was_read(self):
+        # A tar first on PATH that rewrites the .deb, as any writer beside
+        # DIST might, while the verifier runs: OUT holds the bytes read.
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        deb = os.path.join(self.d, self.deb)
+        write(os.path.join(bin, "tar"), f'#!/bin/sh\nprintf EVIL >"{deb}"\nexec /usr/bin/tar "$@"\n'.encode())
+        os.chmod(os.path.join(bin, "tar"), 0o755)
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", out=out, env={"PATH": bin + ":" + os.environ["PATH"]})
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read(deb), b"EVIL", "the stand-in tar did not run: the case proves nothing")
+        self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
 
     def test_a_failed_write_says_sign(self):
         # A cp that fails as on a full disk, once the release is verified.
