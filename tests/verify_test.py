@@ -20,6 +20,7 @@ import importlib.machinery
 import importlib.util
 import os
 import re
+import resource
 import shutil
 import stat
 import struct
@@ -543,7 +544,33 @@ class Derived(Case):
         header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03"
         write(os.path.join(self.d, self.tgz), header + block * 100 + end + bytes(8))
         self.sums()
-        self.refused("bytes: refused unread", "--tag-unsigned")
+        # As a command, in less memory than the bomb inflates to.
+        done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL, self.d],
+                              cwd=BASE, env=dict(os.environ, GNUPGHOME=GNUPGHOME), capture_output=True, text=True,
+                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (768 << 20, 768 << 20)))
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertRegex(done.stderr, r"\Averify: [^\n]*it inflates to more than [0-9]+ bytes: refused unread\n\Z")
+
+    def test_sizes_are_bounded_before_reading(self):
+        rows = [
+            ("a file too large", [("sysdir-big", V.MAX_FILE + 1)], "is 268435457 bytes, more than any release's file"),
+            ("too many bytes in all", [(f"sysdir-big{i}", V.MAX_FILE) for i in range(4)],
+             f"holds more than {V.MAX_TOTAL} bytes"),
+        ]
+        for name, files, text in rows:
+            with self.subTest(name):
+                d = self.copy(os.path.join(ONE, "dist"), "big")
+                for f, size in files:
+                    # Sparse: no disk is used, and reading it would take long.
+                    with open(os.path.join(d, f), "wb") as out:
+                        out.truncate(size)
+                self.refused(text, "--tag-unsigned", dist=d)
+        with self.subTest("too many files"):
+            d = self.copy(os.path.join(ONE, "dist"), "many")
+            os.mkdir(os.path.join(d, "sysdir-many"))
+            for i in range(V.MAX_FILES):
+                open(os.path.join(d, "sysdir-many", str(i)), "wb").close()
+            self.refused(f"holds more than {V.MAX_FILES} files", "--tag-unsigned", dist=d)
 
     def test_sums_in_another_order(self):
         p = os.path.join(self.d, "SHA256SUMS")
@@ -866,11 +893,11 @@ class Tags(Case):
         self.git("tag", "-f", "-a", "--no-sign", "-m", "moved", f"v{self.v}", "HEAD~1")
         self.refused(f"v{self.v} is {self.git('rev-parse', 'HEAD~1')}, but", "--tag-unsigned")
 
-    def forged_other(self):
-        """Another commit, of another tree, at the release's time."""
+    def forged_other(self, later=0):
+        """Another commit, of another tree, at the release's time (or later)."""
         p = os.path.join(self.clone, "README.md")
         write(p, read(p) + b"mallory\n")
-        when = f"@{self.epoch()} +0000"
+        when = f"@{int(self.epoch()) + later} +0000"
         self.git("commit", "-qam", "mallory", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
         forged = self.git("rev-parse", "HEAD")
         self.git("reset", "-q", "--hard", "HEAD~1")
@@ -888,7 +915,7 @@ class Tags(Case):
     def test_a_replace_ref(self):
         self.new_clone()
         commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
-        forged = self.forged_other()
+        forged = self.forged_other(later=1)
         self.git("replace", commit, forged)
         self.assertIn("mallory", self.git("show", f"{commit}:README.md"))
         self.passes("--tag-unsigned")
