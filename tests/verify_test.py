@@ -28,6 +28,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 import zlib
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -328,6 +329,30 @@ class Fixture(Case):
         bad = subprocess.run(cmd + [self.d], cwd=BASE, env=env, capture_output=True, text=True)
         self.assertEqual(bad.returncode, 1)
         self.assertRegex(bad.stderr, r"\Averify: [^\n]*lacks files that its SHA256SUMS lists: [^\n]*\n\Z")
+
+    def test_a_file_replaced_between_its_listing_and_its_reading(self):
+        """Each file is read as the one listed: another put in its place
+        (a link, or another file) once the walk has passed is refused."""
+        real_open = os.open
+        deb = os.path.join(self.d, self.deb)
+        rows = [
+            ("by a link", lambda: os.symlink("/etc/hostname", deb)),
+            ("by another file", lambda: shutil.copyfile(os.path.join(self.d, self.info), deb)),
+        ]
+        for name, swap in rows:
+            with self.subTest(name):
+                shutil.copyfile(os.path.join(ONE, "dist", self.deb), deb + ".kept")
+
+                def swapping_open(path, flags, *args):
+                    if path == deb and os.path.exists(deb + ".kept"):
+                        os.rename(deb, deb + ".old")
+                        swap()
+                        os.unlink(deb + ".kept")
+                    return real_open(path, flags, *args)
+                with unittest.mock.patch.object(V.os, "open", swapping_open):
+                    self.refused(f"{self.deb} was replaced while it was read", "--tag-unsigned")
+                os.unlink(deb)
+                os.rename(deb + ".old", deb)
 
     def test_keep_takes_no_mode_of_dist(self):
         """A setuid file in DIST comes out 0644 in the kept copy."""
@@ -747,6 +772,7 @@ class Signatures(unittest.TestCase):
             ("the subkey's fingerprint in the primary's place",
              ["NEWSIG", f"GOODSIG {self.S[-16:]} x", self.valid(self.S)], 0, None),
             ("two signatures", good + good, 0, None),
+            ("two signatures, one reported", ["NEWSIG"] + good, 0, None),
             ("no NEWSIG", good[1:], 0, None),
             ("a revoked key", good + [f"REVKEYSIG {self.S[-16:]} x"], 0, None),
             ("an expired key", good + [f"EXPKEYSIG {self.S[-16:]} x"], 0, None),
@@ -756,6 +782,7 @@ class Signatures(unittest.TestCase):
             ("no public key", good + ["NO_PUBKEY 1"], 0, None),
             ("gpg failed", good, 1, None),
             ("no VALIDSIG", good[:2], 0, None),
+            ("no GOODSIG", ["NEWSIG", self.valid(self.P)], 0, None),
             ("a VALIDSIG cut short", ["NEWSIG", f"GOODSIG {self.S[-16:]} x", f"VALIDSIG {self.S} 2027"], 0, None),
         ]
         for name, lines, code, want in rows:
