@@ -79,9 +79,9 @@ target_wine_ended() {
 }
 
 # targets_named LIST: targets set to LIST's names (comma-separated), each a
-# target of packaging/targets named once, in packaging/targets' order; an empty name, an unknown one and
-# one named twice are refused through the caller's fail, which lists the
-# known targets.
+# target of packaging/targets named once, in packaging/targets' order; an
+# empty name, an unknown one and one named twice are refused through the
+# caller's fail, which lists the known targets.
 targets_named() {
 	local known="the targets are: ${targets[*]}" t
 	local -a asked=() chosen=()
