@@ -720,6 +720,33 @@ class Grammar(Case):
         self.refused(f"but {self.d} was built from {other}", "--tag-unsigned")
 
 
+class Helpers(Case):
+    """The release's own helpers that the verifier's derivations rest on."""
+
+    def test_source_tar_is_the_commits_own(self):
+        # Whatever replace refs or GIT_DIR say: the release writes the
+        # tarball that the verifier writes again.
+        want = self.tar(rev=f"refs/tags/v{self.v}^{{commit}}")
+        c = self.new_clone()
+        commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
+        self.git("replace", commit, Tags.forged_other(self, later=1))
+        for name, env in [("a replace ref", {}), ("GIT_DIR elsewhere", {"GIT_DIR": os.path.join(BASE, ".git")}),
+                          ("replace objects asked for", {"GIT_NO_REPLACE_OBJECTS": ""})]:
+            with self.subTest(name):
+                m = tempfile.mkdtemp(prefix="members.", dir=SCRATCH)
+                self.addCleanup(shutil.rmtree, m, True)
+                got = sh('write_tarball_members "$1" "$2" "$3"; source_tar "$4" "$2" "$1"', m, self.v, self.epoch(),
+                         commit, cwd=c, env=dict(os.environ, **env))
+                self.assertEqual(got, want)
+
+    def test_targets_named_in_packaging_targets_order(self):
+        every = sh(". packaging/targets.sh; echo \"${targets[*]}\"", cwd=BASE).decode().split()
+        asked = ",".join(reversed(every[:3]))
+        got = sh('fail() { echo "$*" >&2; exit 1; }; . packaging/targets.sh; targets_named "$1"; echo "${targets[*]}"',
+                 asked, cwd=BASE).decode().split()
+        self.assertEqual(got, every[:3])
+
+
 class Sums(unittest.TestCase):
     """SHA256SUMS as write_sums writes it, and nothing else."""
 
@@ -1181,6 +1208,26 @@ class Signer(Case):
         self.sign(*self.authenticode())
         self.refused(f"was signed before, by {KEYS['tag']}: name the key", *self.authenticode(), "--tag-unsigned")
 
+    def test_every_signature_by_the_one_signing_subkey(self):
+        primary = new_key("subkeyed", expire="1d")
+        gpg("--passphrase", "", "--quick-add-key", primary, "ed25519", "sign", "1d")
+        listed = gpg("--with-colons", "--list-secret-keys", primary).decode()
+        sub = re.findall(r"^ssb:.*\nfpr:+([0-9A-F]+):", listed, re.M)
+        self.assertEqual(len(sub), 1, listed)
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        done = self.sign("--sign", primary, "--tag-unsigned", out=out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn(f"\nSigning-Key: {primary}\n", read(os.path.join(out, f"sysdir-{self.v}.signinfo")).decode())
+        for f in ("SHA256SUMS", self.tgz):
+            with self.subTest(f):
+                status = subprocess.run(["gpg", "--batch", "--status-fd", "1", "--verify", os.path.join(out, f + ".asc"),
+                                         os.path.join(out, f)], capture_output=True, text=True,
+                                        env=dict(os.environ, GNUPGHOME=GNUPGHOME)).stdout
+                valid = [line.split() for line in status.splitlines() if line.startswith("[GNUPG:] VALIDSIG ")]
+                self.assertEqual([(v[2], v[11]) for v in valid], [(sub[0], primary)])
+        gpg("--passphrase", "", "--quick-add-key", primary, "ed25519", "sign", "1d")
+        self.refused("has more than one signing subkey", "--sign", primary, "--tag-unsigned")
+
     def test_a_user_id_of_more_than_one_key(self):
         self.refused("keys: give the key's fingerprint", "--sign", "sysdir.invalid", "--tag-unsigned")
 
@@ -1188,8 +1235,11 @@ class Signer(Case):
         os.chmod(os.path.join(self.d, self.deb), 0o4755)
         os.chmod(self.d, 0o777)
         out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
-        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", out=out)
+        home = tempfile.mkdtemp(prefix="home.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, home, True)
+        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", out=out, env={"HOME": home})
         self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(os.listdir(home), [], "the signing wrote into the home (an RPM database?)")
         modes = {f: stat.S_IMODE(os.lstat(os.path.join(r, f)).st_mode) for r, _, fs in os.walk(out) for f in fs}
         self.assertEqual(set(modes.values()), {0o644}, modes)
         info = read(os.path.join(out, f"sysdir-{self.v}.signinfo")).decode()
