@@ -1131,7 +1131,7 @@ class Command(Case):
     def test_another_repository_and_hostile_variables(self):
         c = self.new_clone()
         commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
-        self.git("replace", commit, Tags.forged_other(self))
+        self.git("replace", commit, Tags.forged_other(self, later=1))
         env = dict(os.environ, GNUPGHOME=GNUPGHOME, GIT_DIR=os.path.join(ONE, "nonexistent"),
                    GIT_REPLACE_REF_BASE="refs/replace/", TAR_OPTIONS="--no-such-option", GZIP="-1",
                    LC_ALL="C")
