@@ -1090,6 +1090,14 @@ class Rebuilds(Case):
         write(p, read(p).replace(b"\n", b"\r\n", 1))
         self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned", "--rebuilt", r)
 
+    def test_its_sums_and_buildinfo_alone(self):
+        r = tempfile.mkdtemp(prefix="two-files.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, r, True)
+        for f in ("SHA256SUMS", self.info):
+            shutil.copyfile(os.path.join(SECOND, f), os.path.join(r, f))
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt", r)
+        self.assertEqual(len(facts["compared"]), 1)
+
     def test_another_binary(self):
         r = self.copy(SECOND, "differs")
         with open(os.path.join(r, self.deb), "ab") as f:
