@@ -12,7 +12,9 @@ and WORK/elsewhere/second/dist is the second clone's release of the same
 commit. Each case is one change to a copy of them, made in a scratch
 folder under WORK that is removed afterwards. The pure functions have
 tables of their own. One case runs by its name, as
-  tests/verify_test.py Forgeries.test_epoch_forged
+  tests/verify_test.py Derived.test_epoch_forged
+and --list prints every case's name, for the house's harness (.ci/cases),
+where each is a ctest case of its own.
 """
 
 import hashlib
@@ -53,7 +55,23 @@ SECOND = os.path.join(WORK, "elsewhere", "second", "dist") if WORK else None
 SCRATCH = None
 BASE = None
 GNUPGHOME = None
-KEYS = {}
+
+
+class Keys(dict):
+    """The throwaway keys, each made when a case first asks for it, so
+    that one case run alone makes only its own."""
+
+    kinds = {"tag": ("tagger", {}), "stranger": ("stranger", {}),
+             # A key that expired a year ago: made, and used, at a faked time.
+             "expired": ("expired", {"faked": "20250101T000000", "expire": "1d"})}
+
+    def __missing__(self, kind):
+        name, how = self.kinds[kind]
+        self[kind] = new_key(name, **how)
+        return self[kind]
+
+
+KEYS = Keys()
 
 
 def sh(script, *args, cwd=None, env=None, input=None):
@@ -101,10 +119,6 @@ def setUpModule():
     # Short: gpg-agent's sockets lie in it.
     GNUPGHOME = tempfile.mkdtemp(prefix="g")
     V.ENV["GNUPGHOME"] = GNUPGHOME
-    KEYS["tag"] = new_key("tagger")
-    KEYS["stranger"] = new_key("stranger")
-    # A key that expired a year ago: made, and used, at a faked time.
-    KEYS["expired"] = new_key("expired", faked="20250101T000000", expire="1d")
 
 
 def tearDownModule():
@@ -1237,6 +1251,7 @@ class Signer(Case):
         self.refused("has more than one signing subkey", "--sign", primary, "--tag-unsigned")
 
     def test_a_user_id_of_more_than_one_key(self):
+        KEYS["tag"], KEYS["stranger"]
         self.refused("keys: give the key's fingerprint", "--sign", "sysdir.invalid", "--tag-unsigned")
 
     def test_signs_the_verified_copy_with_its_own_modes(self):
@@ -1311,5 +1326,18 @@ def deb_homepage(deb, home):
     shutil.rmtree(d)
 
 
+def names(suite):
+    """Every case's name (Class.test), as unittest loads them."""
+    for t in suite:
+        if isinstance(t, unittest.TestSuite):
+            yield from names(t)
+        else:
+            yield t.id().split(".", 1)[1]
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        # For the harness: one name a line, no fixture needed.
+        print("\n".join(names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))))
+        sys.exit(0)
     unittest.main()
