@@ -41,8 +41,8 @@ def load_verify():
     sys.dont_write_bytecode = True
     path = os.path.join(HERE, "packaging", "verify")
     loader = importlib.machinery.SourceFileLoader("verify", path)
-    spec = importlib.util.spec_from_loader("verify", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("verify", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
@@ -242,6 +242,39 @@ class Case(unittest.TestCase):
         write(os.path.join(self.d, self.tgz), gzip9n(tar))
         self.sums()
 
+    def commit_at(self, message, later=0):
+        """Every change of self.clone committed at the release's time (or
+        seconds later)."""
+        when = f"@{int(self.epoch()) + later} +0000"
+        self.git("commit", "-qam", message, env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+
+    def forged_other(self, later=0):
+        """Another commit, of another tree, at the release's time (or later)."""
+        p = os.path.join(self.clone, "README.md")
+        write(p, read(p) + b"mallory\n")
+        self.commit_at("mallory", later)
+        forged = self.git("rev-parse", "HEAD")
+        self.git("reset", "-q", "--hard", "HEAD~1")
+        return forged
+
+    def signed(self, key, *, signers=None, faked=None, rebuilt=None):
+        """The copy made a signed release: its .signinfo names key, and its
+        .asc files are signed by signers (key alone where not given)."""
+        text = read(os.path.join(self.d, self.info)).decode()
+        commit = re.search(r"^Commit: (.*)$", text, re.M).group(1)
+        targets = re.search(r"^Targets: (.*)$", text, re.M).group(1)
+        block = rebuilt or ["Rebuilt: 3, each listing the same files with the same hashes; their SHA256SUMS' hashes:",
+                            " " + "1" * 64, " " + "2" * 64, " " + "3" * 64]
+        lines = ["Source: sysdir", f"Version: {self.v}", f"Commit: {commit}", f"Signing-Key: {key}",
+                 f"Targets: {targets}", *block, "Signed-With:", " gpg: gpg (GnuPG) 2.2.40"]
+        write(os.path.join(self.d, f"sysdir-{self.v}.signinfo"), ("\n".join(lines) + "\n").encode())
+        self.sums()
+        extra = [f"--faked-system-time={faked}"] if faked else []
+        users = [a for k in (signers or [key]) for a in ("--local-user", k + "!")]
+        for f in ("SHA256SUMS", self.tgz):
+            write(os.path.join(self.d, f + ".asc"),
+                  gpg(*extra, *users, "--armor", "--detach-sign", input=read(os.path.join(self.d, f))))
+
     def forged_commit(self, path, old, new):
         """A clone whose tag v<version> is one commit more, changing path's
         old text to new, at the release's time; the copy's tarball and
@@ -251,8 +284,7 @@ class Case(unittest.TestCase):
         text = read(p)
         self.assertIn(old, text)
         write(p, text.replace(old, new, 1))
-        when = f"@{self.epoch()} +0000"
-        self.git("commit", "-qam", "forged", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+        self.commit_at("forged")
         self.git("tag", "-f", "-a", "--no-sign", "-m", "forged", f"v{self.v}")
         self.field("Commit", self.git("rev-parse", "HEAD"))
         self.tarball(self.tar())
@@ -637,8 +669,7 @@ class Derived(Case):
         self.forged_commit("packaging/metadata", b"<", f"<{address}> <".encode())
         p = os.path.join(self.clone, ".reuse/dep5")
         write(p, re.sub(rb"^Source: .*$", f"Source: {source}".encode(), read(p), count=1, flags=re.M))
-        when = f"@{self.epoch()} +0000"
-        self.git("commit", "-qam", "two", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
+        self.commit_at("two")
         self.git("tag", "-f", "-a", "--no-sign", "-m", "two", f"v{self.v}")
         self.field("Commit", self.git("rev-parse", "HEAD"))
         self.tarball(self.tar())
@@ -743,7 +774,7 @@ class Helpers(Case):
         want = self.tar(rev=f"refs/tags/v{self.v}^{{commit}}")
         c = self.new_clone()
         commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
-        self.git("replace", commit, Tags.forged_other(self, later=1))
+        self.git("replace", commit, self.forged_other(later=1))
         for name, env in [("a replace ref", {}), ("GIT_DIR elsewhere", {"GIT_DIR": os.path.join(BASE, ".git")}),
                           ("replace objects asked for", {"GIT_NO_REPLACE_OBJECTS": ""})]:
             with self.subTest(name):
@@ -961,16 +992,6 @@ class Tags(Case):
         self.git("tag", "-f", "-a", "--no-sign", "-m", "moved", f"v{self.v}", "HEAD~1")
         self.refused(f"v{self.v} is {self.git('rev-parse', 'HEAD~1')}, but", "--tag-unsigned")
 
-    def forged_other(self, later=0):
-        """Another commit, of another tree, at the release's time (or later)."""
-        p = os.path.join(self.clone, "README.md")
-        write(p, read(p) + b"mallory\n")
-        when = f"@{int(self.epoch()) + later} +0000"
-        self.git("commit", "-qam", "mallory", env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
-        forged = self.git("rev-parse", "HEAD")
-        self.git("reset", "-q", "--hard", "HEAD~1")
-        return forged
-
     def test_refs_v_beside_refs_tags(self):
         # git's short name v<version> would be refs/v<version>, which a
         # mirror clone of a hostile forge brings.
@@ -991,24 +1012,6 @@ class Tags(Case):
 
 class Earlier(Case):
     """An earlier signing counts only by the key that the caller names."""
-
-    def signed(self, key, *, signers=None, faked=None, rebuilt=None):
-        """The copy made a signed release: its .signinfo names key, and its
-        .asc files are signed by signers (key alone where not given)."""
-        text = read(os.path.join(self.d, self.info)).decode()
-        commit = re.search(r"^Commit: (.*)$", text, re.M).group(1)
-        targets = re.search(r"^Targets: (.*)$", text, re.M).group(1)
-        block = rebuilt or ["Rebuilt: 3, each listing the same files with the same hashes; their SHA256SUMS' hashes:",
-                            " " + "1" * 64, " " + "2" * 64, " " + "3" * 64]
-        lines = ["Source: sysdir", f"Version: {self.v}", f"Commit: {commit}", f"Signing-Key: {key}",
-                 f"Targets: {targets}", *block, "Signed-With:", " gpg: gpg (GnuPG) 2.2.40"]
-        write(os.path.join(self.d, f"sysdir-{self.v}.signinfo"), ("\n".join(lines) + "\n").encode())
-        self.sums()
-        extra = [f"--faked-system-time={faked}"] if faked else []
-        users = [a for k in (signers or [key]) for a in ("--local-user", k + "!")]
-        for f in ("SHA256SUMS", self.tgz):
-            write(os.path.join(self.d, f + ".asc"),
-                  gpg(*extra, *users, "--armor", "--detach-sign", input=read(os.path.join(self.d, f))))
 
     def test_by_the_key_named_carries_its_rebuilds(self):
         self.signed(KEYS["tag"])
@@ -1153,7 +1156,7 @@ class Command(Case):
     def test_another_repository_and_hostile_variables(self):
         c = self.new_clone()
         commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
-        self.git("replace", commit, Tags.forged_other(self, later=1))
+        self.git("replace", commit, self.forged_other(later=1))
         env = dict(os.environ, GNUPGHOME=GNUPGHOME, GIT_DIR=os.path.join(ONE, "nonexistent"),
                    GIT_REPLACE_REF_BASE="refs/replace/", TAR_OPTIONS="--no-such-option", GZIP="-1",
                    LC_ALL="C")
@@ -1226,7 +1229,7 @@ class Signer(Case):
                      out=os.path.join(parent, "signed"))
 
     def test_authenticode_alone_on_an_earlier_signing(self):
-        Earlier.signed(self, KEYS["tag"])
+        self.signed(KEYS["tag"])
         self.sign(*self.authenticode())
         self.refused(f"was signed before, by {KEYS['tag']}: name the key", *self.authenticode(), "--tag-unsigned")
 
