@@ -70,36 +70,6 @@ write_tarball_members() {
 	done
 }
 
-# news_date VERSION EPOCH <NEWS.md: the date (YYYY-MM-DD) of that
-# version's entry; for a version that has none (a build between releases,
-# whose entry is "## Unreleased" or none), the date of EPOCH, the commit's
-# time.
-news_date() {
-	local d
-	d=$(sed -n "s/^## ${1//./\\.} (\([0-9-]*\))\$/\1/p")
-	[ -n "$d" ] || d=$(date -u -d "@$2" +%Y-%m-%d)
-	echo "$d"
-}
-
-# news_newest <NEWS.md: the version and date of the newest dated entry,
-# "VERSION YYYY-MM-DD"; nothing where there is none.
-news_newest() {
-	sed -n 's/^## \([0-9][0-9.]*\) (\([0-9-]*\))$/\1 \2/p' | awk 'NR == 1'
-}
-
-# news_unreleased <NEWS.md: whether the first entry is "## Unreleased".
-news_unreleased() {
-	[ "$(grep -m 1 '^## ')" = "## Unreleased" ]
-}
-
-# news_heads VERSION <NEWS.md: whether the first entry is VERSION's dated
-# one, "## VERSION (YYYY-MM-DD)".
-news_heads() {
-	local first
-	first=$(grep -m 1 '^## ' || true)
-	[ -n "$first" ] && [ "$first" = "## $1 ($(news_date "$1" 0 <<<"$first"))" ]
-}
-
 # meta KEY [FILE]: that line of packaging/metadata, or of FILE, a copy of
 # it; meta_keys: its keys, one a line. The one reader of packaging/metadata:
 # CMake reads it through them too.
