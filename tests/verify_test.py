@@ -8,8 +8,8 @@
 WORK is .ci/releases' folder, after its two releases and before anything
 signs them: WORK/one is the first clone, tagged v<version> by its release
 commit (an annotated tag, unsigned), with its release in WORK/one/dist,
-and WORK/elsewhere/second/dist is the second clone's release of the same
-commit. Each case is one change to a copy of them, made in a scratch
+and WORK/elsewhere/<a longer path>/second/dist is the second clone's
+release of the same commit, a build to compare. Each case is one change to a copy of them, made in a scratch
 folder under WORK that is removed afterwards. The pure functions have
 tables of their own. One case runs by its name, as
   tests/verify_test.py Derived.test_epoch_forged
@@ -51,7 +51,9 @@ V = load_verify()
 URL = "https://sysdir.example"
 WORK = os.environ.get("SYSDIR_VERIFY_RELEASES")
 ONE = os.path.join(WORK, "one") if WORK else None
-SECOND = os.path.join(WORK, "elsewhere", "second", "dist") if WORK else None
+# .ci/releases' second clone, at a longer path than the first.
+LONGER = "a-path-longer-than-the-first-that-the-release-must-not-show/in/any/file"
+SECOND = os.path.join(WORK, "elsewhere", LONGER, "second", "dist") if WORK else None
 SCRATCH = None
 BASE = None
 GNUPGHOME = None
