@@ -363,8 +363,14 @@ class Fixture(Case):
         self.assertIn("SHA256SUMS: the one write_sums writes of them", said)
 
     def test_the_second_release_is_a_rebuild(self):
+        """.ci/releases' second release, made to compare, its tests not run."""
+        info = read(os.path.join(SECOND, self.info)).decode()
+        self.assertIn("\nTests: skipped, a build to compare\n", info)
         facts, _ = self.passes("--tag-unsigned", "--rebuilt", SECOND)
         self.assertEqual(facts["compared"], [hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()])
+
+    def test_the_second_release_is_no_dist(self):
+        self.refused("its builds skipped their tests, so it is signed nowhere", "--tag-unsigned", dist=SECOND)
 
     def test_the_command_line(self):
         """The command itself: 0 and its account, 1 and one verify: line."""
@@ -1094,7 +1100,8 @@ class Rebuilds(Case):
         self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt", self.d)
 
     def test_tests_skipped_is_a_rebuild(self):
-        r = self.copy(SECOND, "skipped")
+        """The tested release's own files, said to be a build to compare."""
+        r = self.copy(self.d, "skipped")
         targets = re.search(r"^Targets: (.*)$", read(os.path.join(r, self.info)).decode(), re.M).group(1)
         self.field("Targets", f"{targets}\nTests: skipped, a build to compare", d=r)
         self.sums(r)
