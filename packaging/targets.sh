@@ -67,13 +67,15 @@ target_packages() {
 }
 
 # target_wine_ended PRESET: the Wine server of the release's tree, if
-# it has one, ended, its folder removed (cmake/toolchains/wine-ended), and
-# the folder of the tests' tmux sockets (test-sockets).
+# it has one, ended, its folder removed (cmake/toolchains/wine-ended, as
+# the tree's wine-ended names it), and the folder of the tests' tmux
+# sockets (test-sockets).
 target_wine_ended() {
-	local prefix sockets
-	prefix=$(sed -n 's/^WINEPREFIX=//p' "$release_tree/$1/emulator" 2>/dev/null)
-	[ -n "$prefix" ] || return 0
-	cmake/toolchains/wine-ended "$prefix"
+	local sockets
+	local -a ended=()
+	[ -f "$release_tree/$1/wine-ended" ] || return 0
+	mapfile -t ended <"$release_tree/$1/wine-ended"
+	"${ended[@]}"
 	sockets=$(cat "$release_tree/$1/test-sockets" 2>/dev/null || true)
 	[ -z "$sockets" ] || rm -rf "$sockets"
 }

@@ -24,12 +24,8 @@ if(NOT sysroot_name)
   set(sysroot_name ${sysroot_arch})
 endif()
 
-# Shared by the build trees of one checkout, so that each sysroot is made
-# once; a release's fresh build trees reuse it.
-set(SYSDIR_SYSROOTS ${CMAKE_SOURCE_DIR}/build/sysroots CACHE PATH
-    "Where the emulated targets' sysroots are made and kept")
+include(${CMAKE_CURRENT_LIST_DIR}/sysroots.cmake)
 set(SYSDIR_SYSROOT ${SYSDIR_SYSROOTS}/${sysroot_name})
-get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
 if(NOT in_try_compile)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-sysroot ${SYSDIR_SYSROOT}
                           ${sysroot_arch} ${sysroot_packages}

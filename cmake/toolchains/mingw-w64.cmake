@@ -12,25 +12,10 @@ set(compiler_suffix -posix)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 
-# Wine gets a prefix of its own in the build tree, never the user's, which
-# may be missing or made before 32-bit support was installed; its first use
-# creates it.
 # Debian keeps wine64 out of PATH; its wine starts 64-bit programs through
 # the 32-bit loader, which cannot always start them.
 find_program(WINE_PROGRAM NAMES ${wine_names} PATHS /usr/lib/wine REQUIRED)
-find_program(ENV_PROGRAM env REQUIRED)
 find_program(WINESERVER_PROGRAM NAMES wineserver PATHS /usr/lib/wine REQUIRED)
-set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-# tmux's sockets in the tests go into a short folder of this build tree's
-# own (a socket's path holds at most 107 bytes), which the tests' last
-# fixture removes. Wine gets no TMPDIR at all: Debian 13's Wine 10 aborts
-# on any ("free(): invalid pointer"), even /tmp; its server's folder, in
-# /tmp under a name of Wine's choosing, goes when the server is ended
-# (wine-ended).
-string(SHA256 tmp_name "${CMAKE_BINARY_DIR}")
-string(SUBSTRING "${tmp_name}" 0 12 tmp_name)
-set(SYSDIR_TEST_SOCKETS /tmp/sysdir-tmux-${tmp_name})
-set(SYSDIR_WINE_ENDED ${CMAKE_CURRENT_LIST_DIR}/wine-ended)
 # Wine without address randomization, where the machine allows it. Its
 # 64-bit loader is linked at 0x7d000000, and Linux (6.18 here) starts
 # a 64-bit program's heap anywhere in the GiB above it: now and then over
@@ -50,11 +35,7 @@ if(NOT no_randomization AND NOT SYSDIR_WINE_RANDOMIZED_SAID)
   message(WARNING "setarch -R cannot run here: Wine runs with address randomization, and about "
                   "one start in ten thousand of a 64-bit Windows program fails")
 endif()
-# Wine's errors of starting a process (its memory, its modules) reach the
-# test's output, where they say why a start failed; the rest stays quiet,
-# the desktop's that cannot open without a display among them.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-again ${ENV_PROGRAM}
-    -u TMPDIR WINEPREFIX=${SYSDIR_WINEPREFIX} WINEDEBUG=-all,err+virtual,err+module,err+process
-    WINEDLLOVERRIDES=mscoree,mshtml= ${no_randomization} ${WINE_PROGRAM})
-# What the command must print there: Wine's system directory.
-set(SYSDIR_KNOWN_DIRECTORY "C:\\windows\\system32")
+set(wine_command ${no_randomization} ${WINE_PROGRAM})
+set(wineserver_command ${WINESERVER_PROGRAM})
+set(wine_root)
+include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
