@@ -18,8 +18,10 @@ if(NOT in_try_compile)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wine-root ${wine_root} arm64 aarch64
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
-# Both are listed in the build information.
+# Both are listed in the build information; the runtime is made from
+# source, and the same from any path.
 set(SYSDIR_SYSROOT ${runtime} ${wine_root})
+set(SYSDIR_RUNTIME ${runtime})
 
 set(CMAKE_C_COMPILER clang-14)
 set(CMAKE_CXX_COMPILER clang++-14)
@@ -49,8 +51,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Wine and its server are the root's, run there.
-set(wine_command ${CMAKE_CURRENT_LIST_DIR}/wine-chroot ${wine_root} ${CMAKE_BINARY_DIR} /usr/lib/wine/wine64)
-set(wineserver_command ${CMAKE_CURRENT_LIST_DIR}/wine-chroot ${wine_root} ${CMAKE_BINARY_DIR}
-    /usr/lib/wine/wineserver)
+# Wine and its server are the root's, run there; the tests check first that
+# the root starts its programs (SYSDIR_WINE_ROOT_RUN, a command).
+set(SYSDIR_WINE_ROOT_RUN ${CMAKE_CURRENT_LIST_DIR}/wine-chroot ${wine_root} ${CMAKE_BINARY_DIR})
+set(wine_command ${SYSDIR_WINE_ROOT_RUN} /usr/lib/wine/wine64)
+set(wineserver_command ${SYSDIR_WINE_ROOT_RUN} /usr/lib/wine/wineserver)
 include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
