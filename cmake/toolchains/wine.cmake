@@ -4,8 +4,8 @@
 # Windows programs run here under Wine: the emulator and what the tests and
 # checks need of it. The including file sets wine_command and
 # wineserver_command, the commands that start Wine's loader and its server
-# (each a list), and wine_root, the folder of the root that they run in
-# (make-wine-root), where they do not run on the machine itself.
+# (each a list), and wine_tmp, the folder that is /tmp to them (a root's
+# own, where they run in one).
 find_program(ENV_PROGRAM env REQUIRED)
 # Wine gets a prefix of its own in the build tree, never the user's, which
 # may be missing or made before 32-bit support was installed; its first use
@@ -20,12 +20,9 @@ set(SYSDIR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 string(SHA256 tmp_name "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${tmp_name}" 0 12 tmp_name)
 set(SYSDIR_TEST_SOCKETS /tmp/sysdir-tmux-${tmp_name})
-# wine-ended ends the server; a root's server is found in the root, its
-# folder in the root's /tmp.
-set(SYSDIR_WINE_ENDED ${CMAKE_CURRENT_LIST_DIR}/wine-ended)
-if(wine_root)
-  list(APPEND SYSDIR_WINE_ENDED --in ${wine_root})
-endif()
+# The command that ends the server and removes its folder.
+set(SYSDIR_WINE_ENDED ${CMAKE_CURRENT_LIST_DIR}/wine-ended ${SYSDIR_WINEPREFIX} ${wine_tmp}
+    ${wineserver_command})
 set(WINESERVER_COMMAND ${wineserver_command})
 # Wine's errors of starting a process (its memory, its modules) reach the
 # test's output, where they say why a start failed; the rest stays quiet,
