@@ -27,12 +27,14 @@ release_environment() {
 
 # The Debian packages that make a release beside the targets' own, whose
 # versions the release's build information lists: the compilers' runtimes,
-# the binary tools, the packaging and archiving tools, and git, which
+# the binary tools, the packaging and archiving tools (file, which cpack
+# runs on each file it packs), apt, which downloads the sysroots (the
+# glibc_baseline suite's among them), and git, which
 # writes the source tarball, and python3, which sorts the archives, with
 # PyYAML, which writes the manifests, and python3-debian, with which
 # packaging/toolchain reads dpkg's relations for this list; .ci/install
 # installs them. And those that sign one (packaging/sign), which its
 # .signinfo names.
 release_tools=(libc6 libstdc++6 libgcc-s1 linux-libc-dev binutils cmake dpkg-dev fakeroot
-	gzip tar rpm reuse git python3 python3-yaml python3-debian)
+	gzip tar rpm file apt reuse git python3 python3-yaml python3-debian)
 sign_tools=(git python3 python3-yaml gnupg rpm osslsigncode reuse)
