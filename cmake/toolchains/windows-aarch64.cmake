@@ -12,10 +12,25 @@ set(triple aarch64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/sysroots.cmake)
 set(runtime ${SYSDIR_SYSROOTS}/windows-aarch64-runtime)
 set(wine_root ${SYSDIR_SYSROOTS}/wine-arm64)
+set(wine_root_args ${wine_root} arm64 aarch64)
 if(NOT in_try_compile)
+  # A root to be made as a user who is not root needs what wine-root-needs
+  # checks, asked before the runtime's minute and said as the first error,
+  # not under mmdebstrap's and CMake's. A root that is kept needs none.
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wine-root --kept ${wine_root_args}
+                  RESULT_VARIABLE kept)
+  if(NOT kept EQUAL 0)
+    execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/wine-root-needs
+                    RESULT_VARIABLE missing ERROR_VARIABLE needs ERROR_STRIP_TRAILING_WHITESPACE)
+    if(NOT missing EQUAL 0)
+      # A line that starts with a space is one that CMake does not wrap:
+      # the commands in it stay whole.
+      message(FATAL_ERROR " ${needs}")
+    endif()
+  endif()
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-mingw-runtime ${runtime} ${triple}
                   COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wine-root ${wine_root} arm64 aarch64
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/make-wine-root ${wine_root_args}
                   COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # Both are listed in the build information; the runtime is made from
