@@ -148,11 +148,11 @@ class Installed:
         # An arch-all package is the native architecture's, as dpkg takes it.
         return self.native if arch == "all" else arch
 
-    def named(self, spec):
-        """The installed instances that spec names, as a user names a
+    def named(self, wanted):
+        """The installed instances that WANTED names, as a user names a
         package: "name:arch", that one; "name", the native one, else the
         arch-all one, else every installed one. [] where none is."""
-        name, _, arch = spec.partition(":")
+        name, _, arch = wanted.partition(":")
         if arch:
             p = self.packages.get(f"{name}:{arch}")
             return [p] if p else []
