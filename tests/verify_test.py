@@ -55,6 +55,17 @@ ONE = os.path.join(WORK, "one") if WORK else None
 LONGER = "a-path-longer-than-the-first-that-the-release-must-not-show/in/any/file"
 SECOND = os.path.join(WORK, "elsewhere", LONGER, "second", "dist") if WORK else None
 SCRATCH = None
+# The memory that the verifier may take on any input: its largest file's
+# and a margin.
+PEAK = V.MAX_FILE + (64 << 20)
+# Runs argv[2:] and writes the largest resident size, in KiB, of it or any
+# of its children into argv[1]; exits as it did.
+PEAK_OF = """import resource, subprocess, sys
+code = subprocess.run(sys.argv[2:]).returncode
+with open(sys.argv[1], "w") as f:
+    f.write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+sys.exit(code)
+"""
 BASE = None
 GNUPGHOME = None
 
@@ -212,6 +223,28 @@ class Case(unittest.TestCase):
             self.run_verify(dist or self.d, *args, url=url)
         self.assertIn(text, str(caught.exception))
         return str(caught.exception)
+
+    def command(self, text, *args, dist=None):
+        """packaging/verify run as a program on dist, as the signer runs it:
+        refused with one line that holds text, in no more memory than a
+        release's largest file and a margin: the peak of the verifier or
+        of any of its children, as a small parent of its own reports it
+        (a child forked from this process would count this one's pages)."""
+        cmd = [os.path.join(HERE, "packaging/verify"), "--tag-unsigned", *args, "--url-base", URL, dist or self.d]
+        out = tempfile.mkdtemp(prefix="out.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, out, True)
+        peak = os.path.join(out, "peak")
+        with open(os.path.join(out, "stdout"), "wb") as o, open(os.path.join(out, "stderr"), "wb") as e:
+            done = subprocess.run(["/usr/bin/python3", "-I", "-c", PEAK_OF, peak, *cmd], cwd=self.clone,
+                                  env=dict(os.environ, GNUPGHOME=GNUPGHOME), stdout=o, stderr=e)
+        said = read(os.path.join(out, "stderr")).decode(errors="replace")
+        self.peak = int(read(peak)) << 10
+        self.assertEqual(done.returncode, 1, said)
+        self.assertRegex(said, r"\Averify: [^\n]*" + re.escape(text) + r"[^\n]*\n\Z")
+        self.assertLess(self.peak, PEAK, f"a peak of {self.peak >> 20} MiB")
+        if os.environ.get("PEAKS"):
+            print(f"\n{self.id()}: {self.peak >> 20} MiB", file=sys.stderr)
+        return said
 
     # Changes to the copy.
 
@@ -692,6 +725,111 @@ class Derived(Case):
     def test_the_placeholder_url_base(self):
         placeholder = sh("placeholder url-base", cwd=BASE).decode().strip()
         self.refused("--url-base is the placeholder", "--tag-unsigned", url=placeholder)
+
+
+def nested(case, root, depth):
+    """depth folders, each in the one before, in root; the deepest. Made
+    and removed without recursing, as os.makedirs and shutil.rmtree do."""
+    case.addCleanup(subprocess.run, ["rm", "-rf", "--one-file-system", "--", root], check=True)
+    p = root
+    for _ in range(depth):
+        p = os.path.join(p, "f")
+        os.mkdir(p)
+    return p
+
+
+class Walk(unittest.TestCase):
+    """DIST's walk, bounded by count, depth and size before a byte is read."""
+
+    def folder(self):
+        d = tempfile.mkdtemp(prefix="walk.", dir=SCRATCH)
+        # rm, as a copy of a deep tree is deeper than shutil.rmtree recurses.
+        self.addCleanup(subprocess.run, ["rm", "-rf", "--one-file-system", "--", d], check=True)
+        return d
+
+    def copy(self, src):
+        """copy_regular's names; its refusal's text where it refuses."""
+        dst = os.path.join(self.folder(), "copy")
+        try:
+            return sorted(V.copy_regular(src, dst, "d", set()))
+        except V.Refused as r:
+            return str(r)
+
+    def test_entries_of_every_kind_counted(self):
+        """Files, folders and links count alike: exactly MAX_FILES pass,
+        one more is refused."""
+        limit = 5
+        at_limit = [f"e{i}" for i in range(limit)]
+        kinds = [
+            ("files", lambda p: write(p, b"x"), at_limit),
+            ("folders", os.mkdir, []),
+            ("links", lambda p: os.symlink("/etc/hostname", p),
+             f"d holds what is no regular file (a link, a device or a FIFO): {', '.join(at_limit)}"),
+        ]
+        for kind, make, want in kinds:
+            for count in (limit, limit + 1):
+                with self.subTest(kind=kind, count=count):
+                    d = self.folder()
+                    for i in range(count):
+                        make(os.path.join(d, f"e{i}"))
+                    with unittest.mock.patch.object(V, "MAX_FILES", limit):
+                        got = self.copy(d)
+                    if count > limit:
+                        want = f"d holds more than {limit} files and folders: no release does"
+                    self.assertEqual(got, want)
+
+    def test_folders_nested(self):
+        """MAX_DEPTH folders deep pass; one more is refused, as 1,100 are
+        (no RecursionError)."""
+        for depth, want in [(V.MAX_DEPTH, None), (V.MAX_DEPTH + 1, "lies more than"), (1100, "lies more than")]:
+            with self.subTest(depth=depth):
+                d = self.folder()
+                write(os.path.join(nested(self, d, depth), "file"), b"x")
+                got = self.copy(d)
+                if want is None:
+                    self.assertEqual(got, ["/".join(["f"] * depth + ["file"])])
+                else:
+                    self.assertEqual(got, f"d: {'/'.join(['f'] * (V.MAX_DEPTH + 1))} lies more than "
+                                          f"{V.MAX_DEPTH} folders deep: no release's file does")
+
+    def test_a_file_that_grows_while_it_is_read(self):
+        """Appended to between its lstat and its reading: MAX_FILE bytes
+        are taken, one more is refused."""
+        limit = 1000
+        real_lstat = os.lstat
+        for size, refused in [(limit, False), (limit + 1, True)]:
+            with self.subTest(size=size):
+                d = self.folder()
+                p = os.path.join(d, "grows")
+                write(p, b"x")
+
+                def growing_lstat(path, *args, **kw):
+                    st = real_lstat(path, *args, **kw)
+                    if path == p:
+                        write(p, b"x" * size)
+                    return st
+                with unittest.mock.patch.object(V, "MAX_FILE", limit), \
+                        unittest.mock.patch.object(V.os, "lstat", growing_lstat):
+                    got = self.copy(d)
+                if refused:
+                    self.assertEqual(got, f"d: grows grew past {limit} bytes while it was read")
+                else:
+                    self.assertEqual(got, ["grows"])
+
+
+class Bounds(Case):
+    """Inputs that would take memory far beyond their size, each refused
+    by its size or count, as a program in bounded memory."""
+
+    def test_many_empty_folders(self):
+        os.mkdir(os.path.join(self.d, "sysdir-many"))
+        for i in range(20000):
+            os.mkdir(os.path.join(self.d, "sysdir-many", str(i)))
+        self.command(f"holds more than {V.MAX_FILES} files and folders")
+
+    def test_folders_nested_deeper_than_python_recurses(self):
+        nested(self, self.d, 1100)
+        self.command(f"lies more than {V.MAX_DEPTH} folders deep")
 
 
 class Grammar(Case):
