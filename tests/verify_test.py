@@ -1042,6 +1042,8 @@ class TagObjects(unittest.TestCase):
             (self.head.replace(b"tagger CI <ci@x> 1 +0000\n", b""), "header is not object, type, tag, tagger"),
             (self.head.replace(b"\n\n", b"\nextra x\n\n"), "header is not object, type, tag, tagger"),
             (self.head.split(b"\n\n")[0], "has no message"),
+            (self.head.replace(b"tagger CI <ci@x> 1 +0000", b"tagger"), "each a name, a space and a value"),
+            (self.head.replace(b"tag v1.0.1", b"tag"), "each a name, a space and a value"),
         ]
         for data, text in rows:
             with self.subTest(text):
@@ -1053,12 +1055,12 @@ class TagObjects(unittest.TestCase):
 class Tags(Case):
     """The tag: refs/tags/v<version>'s object, signed by a key named."""
 
-    def make_tag(self, *, name=None, signer=None, faked=None, armour=None, ref=None):
+    def make_tag(self, *, name=None, signer=None, faked=None, armour=None, ref=None, message=None):
         """A tag object of the tagged commit, made by hand as git tag
         makes one (its signature appended), stored at ref."""
         commit = self.git("rev-parse", f"refs/tags/v{self.v}^{{commit}}")
         payload = (f"object {commit}\ntype commit\ntag {name or 'v' + self.v}\n"
-                   f"tagger sysdir CI <ci@sysdir.invalid> 1798931894 +0000\n\nRelease {self.v}\n").encode()
+                   f"tagger sysdir CI <ci@sysdir.invalid> 1798931894 +0000\n\n{message or 'Release ' + self.v}\n").encode()
         if signer:
             extra = [f"--faked-system-time={faked}"] if faked else []
             payload += gpg(*extra, "--armor", "--detach-sign", "--local-user", signer + "!", input=payload)
@@ -1117,6 +1119,23 @@ class Tags(Case):
             with self.subTest(text):
                 self.make_tag(armour=armour)
                 self.refused(text, "--tag-unsigned")
+
+    def test_a_tag_larger_than_a_release_makes(self):
+        """Its size, as git says it, is checked before it is read: a
+        message of 32 MiB is refused in little memory; MAX_TAG bytes pass,
+        one more is refused."""
+        self.new_clone()
+        big = int(self.git("cat-file", "-s", self.make_tag(message="x" * (32 << 20))))
+        self.command(f"the tag v{self.v} is {big} bytes, more than any release's tag ({V.MAX_TAG})")
+        one = int(self.git("cat-file", "-s", self.make_tag(message="x")))
+        for size in (V.MAX_TAG, V.MAX_TAG + 1):
+            with self.subTest(size=size):
+                oid = self.make_tag(message="x" * (size - one + 1))
+                self.assertEqual(int(self.git("cat-file", "-s", oid)), size)
+                if size > V.MAX_TAG:
+                    self.refused(f"the tag v{self.v} is {size} bytes, more than", "--tag-unsigned")
+                else:
+                    self.passes("--tag-unsigned")
 
     def test_a_lightweight_tag(self):
         self.new_clone()
