@@ -827,6 +827,26 @@ class Bounds(Case):
             os.mkdir(os.path.join(self.d, "sysdir-many", str(i)))
         self.command(f"holds more than {V.MAX_FILES} files and folders")
 
+    def test_a_sparse_member_in_the_source_tarball(self):
+        """A member that claims 512 MiB in a tarball of a few kilobytes,
+        in each of GNU tar's sparse forms."""
+        src = tempfile.mkdtemp(prefix="sparse.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, src, True)
+        with open(os.path.join(src, "big"), "wb") as f:
+            f.truncate(512 << 20)
+            f.write(b"x")
+        rows = [("pax 1.0", ["--format=pax", "--sparse-version=1.0"]),
+                ("pax 0.1", ["--format=pax", "--sparse-version=0.1"]),
+                ("gnu", ["--format=gnu"])]
+        for name, how in rows:
+            with self.subTest(name):
+                tar = subprocess.run(["tar", "--sparse", *how, "-cf", "-", "-C", src, "big"], check=True,
+                                     stdout=subprocess.PIPE).stdout
+                self.assertLess(len(tar), 64 << 10)
+                self.tarball(tar)
+                self.command(f"{self.tgz} is not v{self.v}'s source tarball: big is a sparse member, "
+                             f"which source_tar never writes")
+
     def test_folders_nested_deeper_than_python_recurses(self):
         nested(self, self.d, 1100)
         self.command(f"lies more than {V.MAX_DEPTH} folders deep")
