@@ -847,9 +847,162 @@ class Bounds(Case):
                 self.command(f"{self.tgz} is not v{self.v}'s source tarball: big is a sparse member, "
                              f"which source_tar never writes")
 
+    def test_a_deb_whose_control_member_inflates_to_512_mib(self):
+        p = os.path.join(self.d, self.deb)
+        members = dict(deb_members(p))
+        bomb = zeros_gzip(tar_header("./control", 512 << 20), 512 << 20, bytes(1024))
+        write(p, ar([("debian-binary", b"2.0\n"), ("control.tar.gz", bomb), ("data.tar.gz", members["data.tar.gz"])]))
+        self.assertLess(os.path.getsize(p), 4 << 20)
+        self.sums()
+        self.command(f"{self.deb}'s control.tar.gz inflates to more than {V.MAX_CONTROL} bytes: refused unread")
+
     def test_folders_nested_deeper_than_python_recurses(self):
         nested(self, self.d, 1100)
         self.command(f"lies more than {V.MAX_DEPTH} folders deep")
+
+
+def ar(members):
+    """An ar archive of (name, bytes), as dpkg-deb writes one."""
+    out = b"!<arch>\n"
+    for name, body in members:
+        out += b"%-16s%-12d%-6d%-6d%-8s%-10d`\n" % (name.encode(), 0, 0, 0, b"100644", len(body))
+        out += body + b"\n" * (len(body) & 1)
+    return out
+
+
+def deb_members(deb):
+    """A real .deb's members, read by binutils' ar."""
+    listed = subprocess.run(["ar", "t", deb], check=True, stdout=subprocess.PIPE, text=True).stdout.split()
+    return [(n, subprocess.run(["ar", "p", deb, n], check=True, stdout=subprocess.PIPE).stdout) for n in listed]
+
+
+def zeros_gzip(head, size, tail=b""):
+    """A gzip stream of head, size zero bytes and tail, made in a few
+    milliseconds however large size is: one block of 16 MiB of zeros,
+    flushed whole and so repeated as it stands."""
+    c = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS)
+    piece = 16 << 20
+    assert size % piece == 0
+    body = c.compress(head) + c.flush(zlib.Z_FULL_FLUSH)
+    block = c.compress(bytes(piece)) + c.flush(zlib.Z_FULL_FLUSH)
+    body += block * (size // piece) + c.compress(tail) + c.flush()
+    crc = zlib.crc32(head)
+    for _ in range(size // piece):
+        crc = zlib.crc32(bytes(piece), crc)
+    crc = zlib.crc32(tail, crc)
+    header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03"
+    return header + body + struct.pack("<II", crc, (len(head) + size + len(tail)) % 2**32)
+
+
+class Debs(unittest.TestCase):
+    """A .deb, read by its ar headers and its control member, bounded,
+    before dpkg-deb reads it."""
+
+    def setUp(self):
+        self.path = os.path.join(ONE, "dist", f"sysdir_{version()}_amd64.deb")
+        self.members = deb_members(self.path)
+        self.tar = gunzip(dict(self.members)["control.tar.gz"])
+        self.control = subprocess.run(["dpkg-deb", "-I", self.path, "control"], check=True,
+                                      stdout=subprocess.PIPE).stdout
+
+    def deb(self, **replaced):
+        return ar([(n, replaced.get(n.replace(".", "_"), b)) for n, b in self.members])
+
+    def test_the_real_packages(self):
+        for f in sorted(os.listdir(os.path.join(ONE, "dist"))):
+            if f.endswith(".deb"):
+                with self.subTest(f):
+                    p = os.path.join(ONE, "dist", f)
+                    want = subprocess.run(["dpkg-deb", "-I", p, "control"], check=True, stdout=subprocess.PIPE).stdout
+                    self.assertEqual(V.deb_control(read(p), f), want)
+
+    def test_packages(self):
+        real = read(self.path)
+        size_at = 8 + 60 + len(self.members[0][1]) + 60 + len(self.members[1][1]) + 48
+        xz = subprocess.run(["xz", "-c"], input=self.tar, check=True, stdout=subprocess.PIPE).stdout
+        no_control = subprocess.run(["tar", "-cf", "-", "--files-from", "/dev/null"], check=True,
+                                    stdout=subprocess.PIPE).stdout
+        d = self.members
+        odd = d[2][1] + b"x" * (1 - len(d[2][1]) % 2)
+        rows = [
+            ("the package itself", real, None),
+            ("its control member as xz", ar([d[0], ("control.tar.xz", xz), d[2]]), None),
+            ("its control member plain", ar([d[0], ("control.tar", self.tar), d[2]]), None),
+            ("no ar archive", b"!<arch>X" + real[8:], "d is no ar archive"),
+            ("a member larger than the file", real[:size_at] + b"%-10d" % (len(real)) + real[size_at + 10:],
+             f"d: its member {d[2][0]} claims {len(real)} bytes, more than the file holds"),
+            ("a member larger than any file", real[:size_at] + b"%-10d" % (V.MAX_FILE + 1) + real[size_at + 10:],
+             f"d: its member {d[2][0]} claims {V.MAX_FILE + 1} bytes, more than the file holds"),
+            ("its last member's padding missing", ar([*d[:2], ("data.tar.gz", odd)])[:-1],
+             f"d: its member data.tar.gz claims {len(odd)} bytes, more than the file holds"),
+            ("a size not a number", real[:size_at] + b"-1        " + real[size_at + 10:],
+             "is not a name and a size"),
+            ("a byte after its last member", real + b"\n", f"d: no ar header at byte {len(real)}"),
+            ("a fourth member", real + ar([("extra", b"x")])[8:], "d holds more than 3 members"),
+            ("its members in another order", ar([d[1], d[0], d[2]]), "d's members are not debian-binary"),
+            ("no data member", ar(d[:2]), "d's members are not debian-binary"),
+            ("debian-binary 3.0", ar([("debian-binary", b"3.0\n"), *d[1:]]), "d's debian-binary is not 2.0"),
+            ("a control member of another compression", ar([d[0], ("control.tar.bz2", b"BZh"), d[2]]),
+             "d's members are not debian-binary"),
+            ("bytes after its control member's stream", self.deb(control_tar_gz=d[1][1] + b"\0"),
+             "d's control.tar.gz: bytes follow its compressed stream"),
+            ("its control member cut short", self.deb(control_tar_gz=d[1][1][:-12]),
+             "d's control.tar.gz: its compressed stream is cut short"),
+            ("its control member broken", self.deb(control_tar_gz=d[1][1][:10] + b"\xff" * 64),
+             "d's control.tar.gz: its compressed stream is broken"),
+            ("a control member of no control file", self.deb(control_tar_gz=gzip9n(no_control)),
+             "d's control.tar.gz holds no control file"),
+            ("a control member of no tar", self.deb(control_tar_gz=gzip9n(b"x" * 1000)),
+             "d's control.tar.gz is no tar archive"),
+            ("a control member that inflates to 512 MiB",
+             self.deb(control_tar_gz=zeros_gzip(tar_header("./control", 512 << 20), 512 << 20, bytes(1024))),
+             f"d's control.tar.gz inflates to more than {V.MAX_CONTROL} bytes: refused unread"),
+        ]
+        for name, data, want in rows:
+            with self.subTest(name):
+                try:
+                    got = V.deb_control(data, "d")
+                except V.Refused as r:
+                    got = str(r)
+                if want is None:
+                    self.assertEqual(got, self.control)
+                else:
+                    self.assertIn(want, got)
+
+    def test_a_member_beyond_max_file(self):
+        """Each member's size against MAX_FILE, not only the file's: a
+        member of MAX_FILE bytes passes, one more is refused."""
+        size = len(self.members[2][1])
+        for limit, refused in [(size, False), (size - 1, True)]:
+            with self.subTest(limit=limit):
+                with unittest.mock.patch.object(V, "MAX_FILE", limit):
+                    try:
+                        got = V.deb_control(read(self.path), "d")
+                    except V.Refused as r:
+                        got = str(r)
+                want = f"d: its member data.tar.gz claims {size} bytes, more than the file holds" if refused \
+                    else self.control
+                self.assertEqual(got, want)
+
+    def test_the_control_member_at_its_bound(self):
+        """MAX_CONTROL inflated bytes pass, one more is refused."""
+        for limit, refused in [(len(self.tar), False), (len(self.tar) - 1, True)]:
+            with self.subTest(limit=limit):
+                with unittest.mock.patch.object(V, "MAX_CONTROL", limit):
+                    try:
+                        got = V.deb_control(read(self.path), "d")
+                    except V.Refused as r:
+                        got = str(r)
+                want = f"d's control.tar.gz inflates to more than {limit} bytes: refused unread" if refused \
+                    else self.control
+                self.assertEqual(got, want)
+
+
+def tar_header(name, size):
+    import tarfile
+    info = tarfile.TarInfo(name)
+    info.size = size
+    return info.tobuf(format=tarfile.GNU_FORMAT)
 
 
 class Grammar(Case):
