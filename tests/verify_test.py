@@ -856,6 +856,13 @@ class Bounds(Case):
         self.sums()
         self.command(f"{self.deb}'s control.tar.gz inflates to more than {V.MAX_CONTROL} bytes: refused unread")
 
+    def test_a_zip_member_that_inflates_to_1_5_gib(self):
+        zip_name = f"sysdir-{self.v}-windows-x86_64.zip"
+        write(os.path.join(self.d, zip_name), zip_bomb(f"sysdir-{self.v}-windows-x86_64/sysdir.exe", 43520, 1536 << 20))
+        self.sums()
+        self.command(f"{zip_name}: sysdir-{self.v}-windows-x86_64/sysdir.exe inflates past the 43520 bytes it "
+                     f"declares: refused unread")
+
     def test_folders_nested_deeper_than_python_recurses(self):
         nested(self, self.d, 1100)
         self.command(f"lies more than {V.MAX_DEPTH} folders deep")
@@ -996,6 +1003,115 @@ class Debs(unittest.TestCase):
                 want = f"d's control.tar.gz inflates to more than {limit} bytes: refused unread" if refused \
                     else self.control
                 self.assertEqual(got, want)
+
+
+def zip_patched(data, index, **fields):
+    """A .zip with fields of its index'th member (flags, method, crc,
+    csize, usize) set in its central directory entry and local header alike."""
+    central = {"flags": (8, "H"), "method": (10, "H"), "crc": (16, "I"), "csize": (20, "I"), "usize": (24, "I")}
+    data = bytearray(data)
+    end = data.rindex(b"PK\x05\x06")
+    at = struct.unpack_from("<I", data, end + 16)[0]
+    for _ in range(index):
+        n, e, c = struct.unpack_from("<HHH", data, at + 28)
+        at += 46 + n + e + c
+    local = struct.unpack_from("<I", data, at + 42)[0]
+    for field, value in fields.items():
+        offset, kind = central[field]
+        struct.pack_into("<" + kind, data, at + offset, value)
+        struct.pack_into("<" + kind, data, local + offset - 2, value)
+    return bytes(data)
+
+
+def zip_bomb(name, declared, size):
+    """A .zip of one member, name, that declares declared bytes and
+    inflates to size zeros."""
+    deflated = zeros_gzip(b"", size)[10:-8]
+    crc = zlib.crc32(bytes(declared))
+    n = name.encode()
+    local = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 20, 0, 8, 0, 0, crc, len(deflated), declared, len(n), 0) + n
+    central = struct.pack("<4sHHHHHHIIIHHHHHII", b"PK\x01\x02", 20, 20, 0, 8, 0, 0, crc, len(deflated), declared,
+                          len(n), 0, 0, 0, 0, 0, 0) + n
+    end = struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, 1, 1, len(central), len(local) + len(deflated), 0)
+    return local + deflated + central + end
+
+
+class Zips(unittest.TestCase):
+    """A .zip, read by its central directory and each member inflated,
+    bounded by what it declares, before packaging/sign's zip-member."""
+
+    def setUp(self):
+        self.path = os.path.join(ONE, "dist", f"sysdir-{version()}-windows-x86_64.zip")
+        self.data = read(self.path)
+        import zipfile
+        with zipfile.ZipFile(self.path) as z:
+            self.infos = z.infolist()
+
+    def members(self, data):
+        try:
+            return V.zip_members(data, "z")
+        except V.Refused as r:
+            return str(r)
+
+    def test_the_real_archives(self):
+        import zipfile
+        for f in sorted(os.listdir(os.path.join(ONE, "dist"))):
+            if f.endswith(".zip"):
+                with self.subTest(f):
+                    p = os.path.join(ONE, "dist", f)
+                    with zipfile.ZipFile(p) as z:
+                        want = [(i.filename, len(z.read(i))) for i in z.infolist()]
+                    self.assertEqual(V.zip_members(read(p), f), want)
+
+    def test_archives(self):
+        first = self.infos[0]
+        name = first.filename
+        start = first.header_offset + 30 + sum(struct.unpack_from("<HH", self.data, first.header_offset + 26))
+        rows = [
+            ("no zip", self.data[:-22], "z is no zip archive that a release writes"),
+            ("a member that inflates past its size", zip_patched(self.data, 0, usize=first.file_size - 1),
+             f"z: {name} inflates past the {first.file_size - 1} bytes it declares: refused unread"),
+            ("a member that inflates short of its size", zip_patched(self.data, 0, usize=first.file_size + 1),
+             f"z: {name} is not the {first.file_size + 1} bytes, or not the checksum, that it declares"),
+            ("a wrong checksum", zip_patched(self.data, 0, crc=first.CRC ^ 1),
+             f"z: {name} is not the {first.file_size} bytes, or not the checksum"),
+            ("a member larger than any file", zip_patched(self.data, 0, usize=V.MAX_FILE + 1),
+             f"z: {name} declares {V.MAX_FILE + 1} bytes, more than any release's file"),
+            ("bzip2", zip_patched(self.data, 0, method=12), f"z: {name} is encrypted, or compressed otherwise"),
+            ("encrypted", zip_patched(self.data, 0, flags=first.flag_bits | 1),
+             f"z: {name} is encrypted, or compressed otherwise"),
+            ("more data than the file holds", zip_patched(self.data, 0, csize=len(self.data)),
+             f"z: {name} claims {len(self.data)} bytes of data, more than the file holds"),
+            ("data cut short", zip_patched(self.data, 0, csize=first.compress_size - 1),
+             f"z: {name}'s deflate stream does not end where its data does"),
+            ("data that goes on", zip_patched(self.data, 0, csize=first.compress_size + 1),
+             f"z: {name}'s deflate stream does not end where its data does"),
+            ("stored, of deflated bytes", zip_patched(self.data, 0, method=0),
+             f"z: {name} is not the {first.file_size} bytes, or not the checksum"),
+            ("a broken stream", self.data[:start] + b"\xff" * 8 + self.data[start + 8:],
+             f"z: {name}'s deflate stream is broken"),
+            ("a local header of another name", self.data.replace(name.encode(), name.encode()[:-1] + b"X", 1),
+             f"z: {name}'s local header names another member"),
+            ("a bomb: 1.5 GiB in 100 bytes", zip_bomb("sysdir.exe", 100, 1536 << 20),
+             "z: sysdir.exe inflates past the 100 bytes it declares: refused unread"),
+        ]
+        self.assertEqual(self.members(self.data), [(i.filename, i.file_size) for i in self.infos])
+        for what, data, want in rows:
+            with self.subTest(what):
+                self.assertIn(want, self.members(data))
+
+    def test_bounds(self):
+        """MAX_FILES members pass, one more is refused; likewise MAX_TOTAL
+        bytes declared in all."""
+        total = sum(i.file_size for i in self.infos)
+        rows = [("MAX_FILES", len(self.infos), f"z holds more than {len(self.infos) - 1} members"),
+                ("MAX_TOTAL", total, f"z declares more than {total - 1} bytes in all")]
+        for bound, at, want in rows:
+            with self.subTest(bound):
+                with unittest.mock.patch.object(V, bound, at):
+                    self.assertIsInstance(self.members(self.data), list)
+                with unittest.mock.patch.object(V, bound, at - 1):
+                    self.assertIn(want, self.members(self.data))
 
 
 def tar_header(name, size):
