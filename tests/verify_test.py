@@ -1629,6 +1629,32 @@ class Command(Case):
                               capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
 
+    def test_every_child_under_the_memory_limit(self):
+        """The verifier limits its own memory as it starts, and every tool
+        that it runs inherits the limit: a gzip first on PATH says its own."""
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        said = os.path.join(bin, "limit")
+        write(os.path.join(bin, "gzip"), f'#!/bin/bash\nulimit -d >"{said}"\nexec /usr/bin/gzip "$@"\n'.encode())
+        os.chmod(os.path.join(bin, "gzip"), 0o755)
+        done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL, self.d],
+                              cwd=BASE, env=dict(os.environ, GNUPGHOME=GNUPGHOME, PATH=bin + ":" + os.environ["PATH"]),
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read(said).decode(), f"{V.MAX_MEMORY >> 10}\n")
+
+    def test_out_of_memory_is_a_refusal(self):
+        """Whatever bound has not caught an input, the limit does: one
+        verify: line, no traceback."""
+        import contextlib
+        import io
+        err = io.StringIO()
+        with unittest.mock.patch.object(V, "verify", side_effect=MemoryError), \
+                unittest.mock.patch.object(V.tempfile, "tempdir", SCRATCH), contextlib.redirect_stderr(err):
+            code = V.main(["--tag-unsigned", "--url-base", URL, self.d])
+        self.assertEqual((code, err.getvalue()),
+                         (1, f"verify: {self.d} needs more memory than a release does ({V.MAX_MEMORY} bytes): refused\n"))
+
     def test_usage(self):
         rows = [
             ([], "usage: packaging/verify"),
