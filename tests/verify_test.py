@@ -33,6 +33,8 @@ import unittest
 import unittest.mock
 import zlib
 
+import hypothesis
+
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
@@ -1067,6 +1069,8 @@ class Zips(unittest.TestCase):
         first = self.infos[0]
         name = first.filename
         start = first.header_offset + 30 + sum(struct.unpack_from("<HH", self.data, first.header_offset + 26))
+        central = struct.unpack_from("<I", self.data, self.data.rindex(b"PK\x05\x06") + 16)[0]
+        utf8_name = zip_patched(self.data, 0, flags=first.flag_bits | 0x800)
         rows = [
             ("no zip", self.data[:-22], "z is no zip archive that a release writes"),
             ("a member that inflates past its size", zip_patched(self.data, 0, usize=first.file_size - 1),
@@ -1090,6 +1094,8 @@ class Zips(unittest.TestCase):
              f"z: {name} is not the {first.file_size} bytes, or not the checksum"),
             ("a broken stream", self.data[:start] + b"\xff" * 8 + self.data[start + 8:],
              f"z: {name}'s deflate stream is broken"),
+            ("a name marked UTF-8 that is not", utf8_name[:central + 46] + b"\xff" + utf8_name[central + 47:],
+             "z is no zip archive that a release writes"),
             ("a local header of another name", self.data.replace(name.encode(), name.encode()[:-1] + b"X", 1),
              f"z: {name}'s local header names another member"),
             ("a bomb: 1.5 GiB in 100 bytes", zip_bomb("sysdir.exe", 100, 1536 << 20),
@@ -1339,6 +1345,155 @@ class TagObjects(unittest.TestCase):
                 with self.assertRaises(V.Refused) as caught:
                     V.tag_read(data, "1.0.1")
                 self.assertIn(text, str(caught.exception))
+
+
+@hypothesis.strategies.composite
+def mutated(draw, seed):
+    """seed, a real release's file, with a few mutations: a byte changed,
+    a piece cut (a few bytes, a line's rest from a space, or all that
+    follows), repeated or inserted; random bytes would stop at a parser's
+    first check."""
+    st = hypothesis.strategies
+    data = bytearray(seed)
+    for _ in range(draw(st.integers(1, 4))):
+        kind = draw(st.sampled_from(["change", "cut", "cut a line", "cut short", "repeat", "insert"]))
+        at = draw(st.integers(0, len(data)))
+        if kind == "change" and data:
+            data[min(at, len(data) - 1)] = draw(st.integers(0, 255))
+        elif kind == "cut":
+            del data[at:at + draw(st.integers(1, 64))]
+        elif kind == "cut a line":
+            spaces = [i for i, b in enumerate(data[:1 << 16]) if b == 0x20]
+            if spaces:
+                at = draw(st.sampled_from(spaces))
+                end = data.find(b"\n", at)
+                del data[at:end if end >= 0 else len(data)]
+        elif kind == "cut short":
+            del data[at:]
+        elif kind == "repeat":
+            piece = data[at:draw(st.integers(at, min(len(data), at + 512)))]
+            data[at:at] = piece * draw(st.integers(1, 3))
+        elif kind == "insert":
+            data[at:at] = draw(st.sampled_from([b"\n", b" ", b"\0", b":", b"\r", b"\xff", b"PK\x01\x02", b"`\n"])
+                               | st.binary(min_size=1, max_size=8))
+    return bytes(data)
+
+
+FUZZ = hypothesis.settings(database=None, derandomize=True, deadline=None, max_examples=300,
+                           suppress_health_check=list(hypothesis.HealthCheck))
+
+
+class Fuzz(unittest.TestCase):
+    """Every reader of untrusted bytes, on the real release's files
+    mutated: a result or a refusal, never another exception."""
+
+    @classmethod
+    def setUpClass(cls):
+        v = version()
+        dist = os.path.join(ONE, "dist")
+        cls.v = v
+        cls.files = {n: read(os.path.join(dist, n)) for n in
+                     ("SHA256SUMS", f"sysdir-{v}.buildinfo", f"sysdir-{v}.tar.gz", f"sysdir_{v}_amd64.deb",
+                      f"sysdir-{v}-windows-x86_64.zip")}
+        # The same package with its control member uncompressed, as
+        # dpkg-deb may write it: mutations reach the tar reader there.
+        members = deb_members(os.path.join(dist, f"sysdir_{v}_amd64.deb"))
+        cls.plain_deb = ar([members[0], ("control.tar", gunzip(members[1][1])), members[2]])
+        cls.tag = subprocess.run(["git", "-C", ONE, "cat-file", "tag", f"refs/tags/v{v}"], check=True,
+                                 stdout=subprocess.PIPE).stdout
+        text = cls.files[f"sysdir-{v}.buildinfo"].decode()
+        commit = re.search(r"^Commit: (.*)$", text, re.M).group(1)
+        targets = re.search(r"^Targets: (.*)$", text, re.M).group(1)
+        cls.signinfo = (f"Source: sysdir\nVersion: {v}\nCommit: {commit}\nSigning-Key: {'A' * 40}\n"
+                        f"Targets: {targets}\nRebuilt: 2, each listing the same files with the same hashes; "
+                        f"their SHA256SUMS' hashes:\n {'1' * 64}\n {'2' * 64}\n"
+                        f"Signed-With:\n gpg: gpg (GnuPG) 2.2.40\n").encode()
+        # gpg's own status lines of a good signature, by a key of its own.
+        payload = b"signed\n"
+        signature = gpg("--armor", "--detach-sign", "--local-user", KEYS["tag"] + "!", input=payload)
+        work = tempfile.mkdtemp(prefix="fuzz.", dir=SCRATCH)
+        try:
+            write(os.path.join(work, "sig"), signature)
+            write(os.path.join(work, "payload"), payload)
+            cls.status = subprocess.run(["gpg", "--batch", "--no-tty", "--status-fd", "1", "--verify",
+                                         os.path.join(work, "sig"), os.path.join(work, "payload")],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        env=dict(os.environ, GNUPGHOME=GNUPGHOME)).stdout
+        finally:
+            shutil.rmtree(work)
+
+    def only_refused(self, read_it, data):
+        try:
+            read_it(data)
+        except V.Refused:
+            pass
+
+    def test_the_seeds_are_read(self):
+        """Unmutated, each reader takes its real file: the mutations start
+        from inputs that pass every check."""
+        v = self.v
+        self.assertEqual(V.tag_read(self.tag, v)[0]["tag"], f"v{v}")
+        self.assertEqual(V.fields(self.files[f"sysdir-{v}.buildinfo"], "b", V.BUILDINFO)["Version"], v)
+        self.assertEqual(V.fields(self.signinfo, "s", V.SIGNINFO)["Version"], v)
+        self.assertTrue(V.sums_read(self.files["SHA256SUMS"], "d"))
+        self.assertIsNone(V.gzip_refused(self.files[f"sysdir-{v}.tar.gz"], 64 << 20)[0])
+        self.assertEqual(V.signed_by(V.status_read(self.status), 0, {KEYS["tag"]}), KEYS["tag"])
+        self.assertTrue(V.deb_control(self.files[f"sysdir_{v}_amd64.deb"], "d").startswith(b"Architecture: "))
+        self.assertEqual(V.deb_control(self.plain_deb, "d"), V.deb_control(self.files[f"sysdir_{v}_amd64.deb"], "d"))
+        self.assertEqual(len(V.zip_members(self.files[f"sysdir-{v}-windows-x86_64.zip"], "z")), 4)
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_tag_read(self, data):
+        self.only_refused(lambda d: V.tag_read(d, self.v), data.draw(mutated(self.tag)))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_buildinfo(self, data):
+        seed = self.files[f"sysdir-{self.v}.buildinfo"]
+        self.only_refused(lambda d: V.fields(d, "b", V.BUILDINFO), data.draw(mutated(seed)))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_signinfo(self, data):
+        self.only_refused(lambda d: V.fields(d, "s", V.SIGNINFO), data.draw(mutated(self.signinfo)))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_sums(self, data):
+        self.only_refused(lambda d: V.sums_read(d, "d"), data.draw(mutated(self.files["SHA256SUMS"])))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_gzip_header(self, data):
+        seed = self.files[f"sysdir-{self.v}.tar.gz"]
+        reason, tar = V.gzip_refused(data.draw(mutated(seed)), 64 << 20)
+        # One or the other: a reason, or the tar that it holds.
+        self.assertNotEqual(reason is None, tar is None)
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_gpg_status(self, data):
+        keys = {KEYS["tag"]}
+        got = V.signed_by(V.status_read(data.draw(mutated(self.status))), 0, keys)
+        self.assertIn(got, keys | {None})
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_deb(self, data):
+        seed = self.files[f"sysdir_{self.v}_amd64.deb"]
+        self.only_refused(lambda d: V.deb_control(d, "d"), data.draw(mutated(seed)))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_deb_of_a_plain_control_member(self, data):
+        self.only_refused(lambda d: V.deb_control(d, "d"), data.draw(mutated(self.plain_deb)))
+
+    @FUZZ
+    @hypothesis.given(hypothesis.strategies.data())
+    def test_zip(self, data):
+        seed = self.files[f"sysdir-{self.v}-windows-x86_64.zip"]
+        self.only_refused(lambda d: V.zip_members(d, "z"), data.draw(mutated(seed)))
 
 
 class Tags(Case):
