@@ -634,6 +634,11 @@ class Derived(Case):
             ("FTEXT", header[:3] + b"\x01" + header[4:] + good[10:], "its gzip header marks it text (FTEXT)"),
             ("a comment", header[:3] + b"\x10" + header[4:] + b"mallory\0" + good[10:],
              "its gzip header holds a name, a comment"),
+            ("an extra field (FEXTRA)", header[:3] + b"\x04" + header[4:] + b"\x04\x00ab\x00\x00" + good[10:],
+             "its gzip header holds a name, a comment, an extra field or a checksum"),
+            ("a header checksum (FHCRC)", header[:3] + b"\x02" + header[4:]
+             + struct.pack("<H", zlib.crc32(header[:3] + b"\x02" + header[4:]) & 0xFFFF) + good[10:],
+             "its gzip header holds a name, a comment, an extra field or a checksum"),
             ("a wrong ISIZE", gzip_member(deflated, tar, header, len(tar) + 1),
              "its gzip member's checksum or size is wrong"),
             ("a wrong CRC", header + deflated + struct.pack("<II", zlib.crc32(tar) ^ 1, len(tar)),
@@ -1160,6 +1165,11 @@ class Grammar(Case):
             ("a toolchain on the field's line", lambda t: t.replace("Toolchain:\n", "Toolchain: gcc\n"),
              "its list begins on the next line"),
             ("a continuation first", lambda t: " x\n" + t, "line 1 continues no field"),
+            ("a sysroot without its architecture",
+             lambda t: re.sub(r"^(Sysroots:\n [a-z0-9.+-]+):[a-z0-9-]+ ", r"\1 ", t, flags=re.M),
+             "Sysroots: ' coreutils (= 9.1-1)' is not a package, its architecture and its version"),
+            ("an empty toolchain", lambda t: re.sub(r"^Toolchain:\n( .*\n)*", "Toolchain:\n", t, flags=re.M),
+             "Toolchain: lists nothing"),
             ("Tests of another text", lambda t: re.sub(r"^(Targets: .*\n)", r"\1Tests: none\n", t, flags=re.M),
              "Tests: 'none', not 'skipped, a build to compare'"),
         ]
