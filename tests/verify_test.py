@@ -210,8 +210,9 @@ class Case(unittest.TestCase):
     def refused(self, text, *args, dist=None, url=URL):
         with self.assertRaises(V.Refused) as caught:
             self.run_verify(dist or self.d, *args, url=url)
-        self.assertIn(text, str(caught.exception))
-        return str(caught.exception)
+        said = "\n".join([str(caught.exception), *caught.exception.details])
+        self.assertIn(text, said)
+        return said
 
     # Changes to the copy.
 
@@ -1157,6 +1158,70 @@ class Environment(unittest.TestCase):
 
     def test_no_path(self):
         self.assertEqual(V.child_environment({})["PATH"], "/usr/sbin:/usr/bin:/sbin:/bin")
+
+
+class Shown(Case):
+    """No name that a release holds can write a line of the verifier's
+    own: each kind of byte, planted where a refusal names it, comes out
+    escaped, on a first line that begins "verify: " or a line indented."""
+
+    # The bytes that would end a line, overwrite it on a terminal, or be
+    # read as another character set's.
+    KINDS = {"LF": b"\n", "CR": b"\r", "ESC": b"\x1b[K", "a backslash": b"\\x0a", "UTF-8": b"\xc3\xa9",
+             "no UTF-8": b"\xff"}
+
+    def planted_name(self, raw):
+        write(os.path.join(self.d.encode(), b"x" + raw + b"verify: " + self.v.encode()), b"")
+        return "holds files that its SHA256SUMS does not list"
+
+    def planted_member(self, raw):
+        import io
+        import tarfile
+        source, into = io.BytesIO(self.tar()), io.BytesIO()
+        with tarfile.open(fileobj=source) as t, tarfile.open(fileobj=into, mode="w", format=tarfile.PAX_FORMAT) as o:
+            for m in t:
+                o.addfile(m, t.extractfile(m) if m.isfile() else None)
+            m = tarfile.TarInfo(f"sysdir-{self.v}/x".encode().decode() + (b"x" + raw).decode("utf-8", "surrogateescape"))
+            o.addfile(m, io.BytesIO(b""))
+        self.tarball(into.getvalue())
+        return "is not the tag's"
+
+    def planted_namespace(self, raw):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        write(p, re.sub(rb"^(DocumentNamespace: .*)$", lambda m: m.group(1) + raw + b"verify: " + URL.encode(),
+                        read(p), count=1, flags=re.M))
+        self.sums()
+        return "its SPDX document names"
+
+    def test_every_kind_of_byte_where_a_refusal_names_it(self):
+        success = f"verify: {self.d} is v{self.v}'s release for {URL}".encode()
+        for where in ("name", "member", "namespace"):
+            for kind, raw in self.KINDS.items():
+                if where == "namespace" and raw == b"\n":
+                    continue  # a line of its own: the document differs, and no name is shown
+                with self.subTest(where=where, kind=kind):
+                    self.d = self.copy(os.path.join(ONE, "dist"), "dist")
+                    said = getattr(self, "planted_" + where)(raw)
+                    done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base",
+                                           URL, self.d], cwd=BASE, capture_output=True,
+                                          env=dict(os.environ, GNUPGHOME=GNUPGHOME))
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertIn(said.encode(), done.stderr)
+                    lines = done.stderr.split(b"\n")
+                    self.assertEqual(lines[-1], b"", done.stderr)
+                    for line in lines[:-1]:
+                        self.assertTrue(line.startswith((b"verify: ", b"  ")), done.stderr)
+                        self.assertNotEqual(line, success)
+                    for out in (done.stdout, done.stderr):
+                        self.assertEqual([b for b in out if not (0x20 <= b < 0x7f or b == 0x0a)], [], out)
+                    # Shown, and as its bytes: the case proves nothing where it was not named.
+                    escaped = "".join(f"\\x{b:02x}" if not 0x20 <= b < 0x7f or b == 0x5c else chr(b)
+                                      for b in raw).encode()
+                    self.assertIn(escaped, done.stderr)
+
+    def test_a_refusal_of_several_lines(self):
+        self.assertEqual(V.refusal(V.Refused("a\nb\x1b", ["c\rd", "\u00e9"])),
+                         "verify: a\\x0ab\\x1b\n  c\\x0dd\n  \\xc3\\xa9")
 
 
 class Command(Case):
