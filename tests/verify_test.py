@@ -1265,6 +1265,42 @@ class Command(Case):
                 self.assertIn(text, str(caught.exception))
 
 
+class Layouts(Case):
+    """A release made by an earlier commit's scripts still verifies: the
+    verifier runs the tag's own, however the house has moved since."""
+
+    # The last commit before the release's sources, its Toolchain and the
+    # verifier's own repository changed.
+    EARLIER = "a950760b9ca169f811293448df021e93b1c43263"
+
+    def test_a_release_of_an_earlier_commit(self):
+        c = self.new_clone()
+        self.git("checkout", "-q", "--detach", self.EARLIER)
+        self.git("tag", "-d", f"v{self.v}")
+        done = subprocess.run([".ci/release-commit", URL], cwd=c, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.strip(), self.v, "the earlier commit releases another version")
+        commit, when = self.git("show", "-s", "--format=%H %ct", "HEAD").split()
+        done = subprocess.run(["packaging/release", "--source", "--url-base", URL], cwd=c, capture_output=True,
+                              text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Its source, SPDX document and manifests, and the fixture's
+        # packages of the same version: what the earlier scripts derive is
+        # what the verifier makes again.
+        for n in (self.tgz, f"sysdir-{self.v}.spdx"):
+            self.assertNotEqual(read(os.path.join(c, "dist", n)), read(os.path.join(self.d, n)),
+                                f"{n} is the fixture's: the case proves nothing")
+            shutil.copyfile(os.path.join(c, "dist", n), os.path.join(self.d, n))
+        self.field("Commit", commit)
+        self.field("Source-Date-Epoch", when)
+        subprocess.run([os.path.join(c, "packaging/manifests"), self.d, URL], cwd=c, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["bash", "--norc", "--noprofile", "-c", '. "$1"; write_sums', "bash",
+                        os.path.join(c, "packaging/dist-files.sh")], cwd=self.d, check=True)
+        facts, _ = self.passes("--tag-unsigned")
+        self.assertEqual(facts["commit"], commit)
+
+
 class Signer(Case):
     """packaging/sign, the thin step after the verifier."""
 
