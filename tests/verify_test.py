@@ -63,7 +63,7 @@ class Keys(dict):
     """The throwaway keys, each made when a case first asks for it, so
     that one case run alone makes only its own."""
 
-    kinds = {"tag": ("tagger", {}), "stranger": ("stranger", {}),
+    kinds = {"tag": ("tagger", {}), "stranger": ("stranger", {}), "rebuilder": ("rebuilder", {}),
              # A key that expired a year ago: made, and used, at a faked time.
              "expired": ("expired", {"faked": "20250101T000000", "expire": "1d"})}
 
@@ -367,8 +367,8 @@ class Fixture(Case):
         """.ci/releases' second release, made to compare, its tests not run."""
         info = read(os.path.join(SECOND, self.info)).decode()
         self.assertIn("\nTests: skipped, a build to compare\n", info)
-        facts, _ = self.passes("--tag-unsigned", "--rebuilt", SECOND)
-        self.assertEqual(facts["compared"], [hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()])
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt-unsigned", SECOND)
+        self.assertEqual(facts["compared"], [(hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest(), None)])
 
     def test_the_second_release_is_no_dist(self):
         self.refused("its builds skipped their tests, so it is signed nowhere", "--tag-unsigned", dist=SECOND)
@@ -832,6 +832,100 @@ class Sums(unittest.TestCase):
         self.assertEqual(V.sums_refused(f"{h}  sysdir-a\n".encode())[1], [(h, "sysdir-a")])
 
 
+class RebuiltBlocks(unittest.TestCase):
+    """The .signinfo's Rebuilt: block, in today's form and in the forms of
+    signings before rebuilds were signed, read by rebuilt_text."""
+
+    H = "a" * 64
+    K = "C" * 40
+    SAME = "each listing the same files with the same hashes"
+    NEW = f"{SAME}; their SHA256SUMS' hashes and who attests each:"
+    OLD = f"{SAME}; their SHA256SUMS' hashes:"
+    UNATTESTED = f"{SAME}, unattested (compared before rebuilds were signed); their SHA256SUMS' hashes:"
+
+    def test_lines(self):
+        h, k = self.H, self.K
+        rows = [
+            # today's form
+            ([f"1, {self.NEW}", f" {h} signed by {k}"], None),
+            ([f"1, {self.NEW}", f" {h} signed by {'D' * 64}"], None),
+            ([f"1, {self.NEW}", f" {h} unsigned, made by the signer"], None),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {h} unsigned, made by the signer"], None),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {h} signed by {'D' * 40}"], None),
+            (["none compared"], None),
+            # the earlier forms
+            ([f"1, {self.OLD}", f" {h}"], None),
+            ([f"2, {self.OLD}", f" {h}", f" {h}"], None),
+            ([f"1, {self.UNATTESTED}", f" {h}"], None),
+            # their faults
+            (["none compared", f" {h}"], "none compared lists no hash"),
+            ([f"2, {self.NEW}", f" {h} signed by {k}"], "counts 2 rebuilds but lists 1 hashes"),
+            ([f"1, {self.OLD}", f" {h}", f" {h}"], "counts 1 rebuilds but lists 2 hashes"),
+            ([f"2, {self.UNATTESTED}", f" {h}"], "counts 2 rebuilds but lists 1 hashes"),
+            ([f"0, {self.NEW}"], "is neither 'none compared' nor a count of rebuilds"),
+            ([f"01, {self.NEW}", f" {h} signed by {k}"], "is neither 'none compared' nor a count"),
+            ([f"1, {self.NEW} ", f" {h} signed by {k}"], "is neither 'none compared' nor a count"),
+            ([f"1, {self.SAME}", f" {h}"], "is neither 'none compared' nor a count"),
+            (["none compared "], "is neither 'none compared' nor a count"),
+            ([f"1, {self.NEW}", f" {h}"], "is not a SHA-256 and 'signed by FINGERPRINT' or 'unsigned, made by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k.lower()}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k[:-1]}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k} "], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h.upper()} signed by {k}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} unsigned"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f"{h} signed by {k}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.OLD}", f" {h} signed by {k}"], "is not a SHA-256"),
+            ([f"1, {self.UNATTESTED}", f" {h} unsigned, made by the signer"], "is not a SHA-256"),
+            ([f"1, {self.OLD}", f" {h[:-1]}"], "is not a SHA-256"),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {'b' * 64} signed by {k}"],
+             f"{k} attests two rebuilds: each rebuilder counts once"),
+            ([f"2, {self.NEW}", f" {h} unsigned, made by the signer", f" {h} unsigned, made by the signer"],
+             "the signer attests two rebuilds: each rebuilder counts once"),
+        ]
+        for lines, want in rows:
+            with self.subTest(lines):
+                got = V.rebuilt_text(lines)
+                if want is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(want, got or "")
+
+    def test_in_a_signinfo(self):
+        """The block as fields() reads it from a .signinfo, and its faults
+        said as the field's."""
+        head = ("Source: sysdir\nVersion: 1.0.1\nCommit: " + "1" * 40 + f"\nSigning-Key: {self.K}\n"
+                "Targets: default\n")
+        tail = "Signed-With:\n gpg: gpg (GnuPG) 2.2.40\n"
+        block = f"Rebuilt: 1, {self.NEW}\n {self.H} signed by {self.K}\n"
+        self.assertEqual(V.fields((head + block + tail).encode(), "s", V.SIGNINFO)["Rebuilt"],
+                         [f"1, {self.NEW}", f" {self.H} signed by {self.K}"])
+        with self.assertRaises(V.Refused) as caught:
+            V.fields((head + block.replace(" signed by ", " signed by  ") + tail).encode(), "s", V.SIGNINFO)
+        self.assertIn("s: Rebuilt: ' " + self.H + " signed by  " + self.K + "' is not a SHA-256", str(caught.exception))
+
+    def test_carried_over(self):
+        """A signing again keeps the block, marking an earlier one that
+        named no rebuilder unattested; what it writes reads again."""
+        h, k = self.H, self.K
+        rows = [
+            ([f"2, {self.OLD}", f" {h}", f" {h}"], [f"Rebuilt: 2, {self.UNATTESTED}", f" {h}", f" {h}"]),
+            ([f"1, {self.UNATTESTED}", f" {h}"], [f"Rebuilt: 1, {self.UNATTESTED}", f" {h}"]),
+            ([f"1, {self.NEW}", f" {h} signed by {k}"], [f"Rebuilt: 1, {self.NEW}", f" {h} signed by {k}"]),
+            ("none compared", ["Rebuilt: none compared"]),
+        ]
+        for given, want in rows:
+            with self.subTest(given):
+                got = V.rebuilt_carried(given)
+                self.assertEqual(got, want)
+                self.assertIsNone(V.rebuilt_text([got[0][len("Rebuilt: "):]] + got[1:]))
+
+    def test_written(self):
+        h, k = self.H, self.K
+        self.assertEqual(V.rebuilt_block([]), ["Rebuilt: none compared"])
+        self.assertEqual(V.rebuilt_block([(h, k), (h, None)]),
+                         [f"Rebuilt: 2, {self.NEW}", f" {h} signed by {k}", f" {h} unsigned, made by the signer"])
+
+
 def status(*lines):
     return [line.split(" ") for line in lines]
 
@@ -1075,6 +1169,27 @@ class Earlier(Case):
         self.signed(KEYS["tag"])
         self.refused("is signed already", "--tag-unsigned", "--signed-by", KEYS["tag"], "--rebuilt", SECOND)
 
+    def test_rebuilds_carried_over(self):
+        """Its Rebuilt: block kept on signing again: today's as it stands, an
+        earlier one that named no rebuilder marked unattested."""
+        h = hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()
+        same = "each listing the same files with the same hashes"
+        rows = [
+            ("attested", [f"Rebuilt: 2, {same}; their SHA256SUMS' hashes and who attests each:",
+                          f" {h} signed by {KEYS['rebuilder']}", f" {h} unsigned, made by the signer"], None),
+            ("before rebuilds were signed", [f"Rebuilt: 1, {same}; their SHA256SUMS' hashes:", f" {h}"],
+             [f"Rebuilt: 1, {same}, unattested (compared before rebuilds were signed); their SHA256SUMS' hashes:",
+              f" {h}"]),
+        ]
+        for name, block, want in rows:
+            with self.subTest(name):
+                self.d = self.copy(os.path.join(ONE, "dist"), "dist")
+                self.signed(KEYS["tag"], rebuilt=block)
+                keep = os.path.join(SCRATCH, "kept-" + self.id() + name.replace(" ", "-"))
+                self.addCleanup(shutil.rmtree, keep, True)
+                self.passes("--tag-unsigned", "--signed-by", KEYS["tag"], keep=keep)
+                self.assertEqual(read(os.path.join(keep, "rebuilt")).decode(), "\n".join(want or block) + "\n")
+
 
 class Rebuilds(Case):
     """Each --rebuilt a folder of its own, read as DIST is."""
@@ -1106,37 +1221,202 @@ class Rebuilds(Case):
         targets = re.search(r"^Targets: (.*)$", read(os.path.join(r, self.info)).decode(), re.M).group(1)
         self.field("Targets", f"{targets}\nTests: skipped, a build to compare", d=r)
         self.sums(r)
-        self.passes("--tag-unsigned", "--rebuilt", r)
+        self.passes("--tag-unsigned", "--rebuilt-unsigned", r)
 
     def test_one_rebuild_given_twice(self):
-        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt", SECOND, "--rebuilt", SECOND)
+        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt-unsigned", SECOND,
+                     "--rebuilt-unsigned", SECOND)
 
     def test_a_crlf_line(self):
         r = self.copy(SECOND, "crlf")
         p = os.path.join(r, "SHA256SUMS")
         write(p, read(p).replace(b"\n", b"\r\n", 1))
-        self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned", "--rebuilt", r)
+        self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned",
+                     "--rebuilt-unsigned", r)
 
-    def test_its_sums_and_buildinfo_alone(self):
-        r = tempfile.mkdtemp(prefix="two-files.", dir=SCRATCH)
+    # Attested: signed by a rebuilder's key named, or made by the signer.
+
+    def sums_hash(self, r):
+        return hashlib.sha256(read(os.path.join(r, "SHA256SUMS"))).hexdigest()
+
+    def attest(self, r, *signers, faked=None):
+        """r's SHA256SUMS.asc, as a rebuilder writes it, signed by each of signers."""
+        extra = [f"--faked-system-time={faked}"] if faked else []
+        users = [a for k in signers for a in ("--local-user", k + "!")]
+        write(os.path.join(r, "SHA256SUMS.asc"),
+              gpg(*extra, *users, "--armor", "--detach-sign", input=read(os.path.join(r, "SHA256SUMS"))))
+        return r
+
+    def sums_alone(self, name):
+        """A folder of the second release's SHA256SUMS and .buildinfo alone."""
+        r = tempfile.mkdtemp(prefix=name + ".", dir=SCRATCH)
         self.addCleanup(shutil.rmtree, r, True)
         for f in ("SHA256SUMS", self.info):
             shutil.copyfile(os.path.join(SECOND, f), os.path.join(r, f))
-        facts, _ = self.passes("--tag-unsigned", "--rebuilt", r)
-        self.assertEqual(len(facts["compared"]), 1)
+        return r
+
+    def kept_block(self, *args):
+        keep = os.path.join(SCRATCH, "kept-" + self.id())
+        self.addCleanup(shutil.rmtree, keep, True)
+        facts, _ = self.passes("--tag-unsigned", *args, keep=keep)
+        return facts, read(os.path.join(keep, "rebuilt")).decode()
+
+    def test_signed_by_the_key_named(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        # The fingerprint read case-insensitively, as --tag-key's.
+        facts, block = self.kept_block("--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"].lower())
+        self.assertEqual(facts["compared"], [(self.sums_hash(r), KEYS["rebuilder"])])
+        self.assertEqual(block, "Rebuilt: 1, each listing the same files with the same hashes; their SHA256SUMS' "
+                                f"hashes and who attests each:\n {self.sums_hash(r)} signed by {KEYS['rebuilder']}\n")
+
+    def test_a_signed_rebuild_and_the_signers_own(self):
+        """Two rebuilders, each once: a key named and the signer."""
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        mine = self.copy(SECOND, "mine")
+        facts, block = self.kept_block("--rebuilt-unsigned", mine, "--rebuilt", r, "--rebuilder-key", KEYS["stranger"],
+                                       "--rebuilder-key", KEYS["rebuilder"])
+        h = self.sums_hash(r)
+        self.assertEqual(facts["compared"], [(h, None), (h, KEYS["rebuilder"])])
+        self.assertEqual(block.split("\n")[1:], [f" {h} unsigned, made by the signer",
+                                                  f" {h} signed by {KEYS['rebuilder']}", ""])
+        self.assertIsNone(V.rebuilt_text(block[len("Rebuilt: "):-1].split("\n")))
+
+    def test_signatures_that_do_not_count(self):
+        rows = [
+            # name, the keys that sign, the keys named, gpg's time
+            ("by a key not named", [KEYS["stranger"]], [KEYS["rebuilder"]], None),
+            ("by an expired key", [KEYS["expired"]], [KEYS["expired"]], "20250101T120000"),
+            ("two signatures, both by keys named", [KEYS["rebuilder"], KEYS["stranger"]],
+             [KEYS["rebuilder"], KEYS["stranger"]], None),
+        ]
+        for name, signers, named, faked in rows:
+            with self.subTest(name):
+                r = self.attest(self.copy(SECOND, "signed"), *signers, faked=faked)
+                self.refused(f"--rebuilt {r}: its SHA256SUMS.asc does not verify by a key that --rebuilder-key "
+                             "names, as one good signature", "--tag-unsigned", "--rebuilt", r,
+                             *[a for k in named for a in ("--rebuilder-key", k)])
+
+    def test_signed_by_a_key_since_revoked(self):
+        key = new_key("revoked-rebuilder")
+        r = self.attest(self.copy(SECOND, "signed"), key)
+        self.passes("--tag-unsigned", "--rebuilt", r, "--rebuilder-key", key)
+        revoke(key)
+        self.refused("its SHA256SUMS.asc does not verify by a key that --rebuilder-key names", "--tag-unsigned",
+                     "--rebuilt", r, "--rebuilder-key", key)
+
+    def test_a_signature_over_another_list(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        p = os.path.join(r, "SHA256SUMS")
+        write(p, read(p) + read(p).split(b"\n")[0].replace(b"  sysdir", b"  sysdir-x", 1) + b"\n")
+        self.refused("its SHA256SUMS.asc does not verify", "--tag-unsigned", "--rebuilt", r,
+                     "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_signed_and_no_key_named(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        self.refused(f"--rebuilt {r} is signed: name the keys that may sign a rebuild, --rebuilder-key",
+                     "--tag-unsigned", "--rebuilt", r)
+
+    def test_unsigned(self):
+        """Counted only where the signer says it made it."""
+        self.refused(f"--rebuilt {SECOND}: no SHA256SUMS.asc there: a rebuild counts where its rebuilder has signed",
+                     "--tag-unsigned", "--rebuilt", SECOND, "--rebuilder-key", KEYS["rebuilder"])
+        facts, block = self.kept_block("--rebuilt-unsigned", SECOND)
+        self.assertEqual(block, "Rebuilt: 1, each listing the same files with the same hashes; their SHA256SUMS' "
+                                f"hashes and who attests each:\n {self.sums_hash(SECOND)} unsigned, made by the signer\n")
+
+    def test_unsigned_and_signed(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        self.refused(f"--rebuilt-unsigned {r} holds SHA256SUMS.asc: a signed rebuild is given as --rebuilt",
+                     "--tag-unsigned", "--rebuilt-unsigned", r, "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_its_sums_and_buildinfo_alone(self):
+        """docs/releases.md's step 6: the list of a rebuild alone. It counts
+        only signed now (it counted unsigned before rebuilds were attested):
+        the signature is what makes a list worth comparing without its files."""
+        r = self.attest(self.sums_alone("two-files"), KEYS["rebuilder"])
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"])
+        self.assertEqual(facts["compared"], [(self.sums_hash(r), KEYS["rebuilder"])])
+        r = self.sums_alone("two-files")
+        self.refused(f"--rebuilt-unsigned {r} holds only its SHA256SUMS and {self.info}: an unsigned rebuild is "
+                     "compared by its files", "--tag-unsigned", "--rebuilt-unsigned", r)
+
+    def test_its_buildinfo_against_its_own_list(self):
+        r = self.attest(self.sums_alone("two-files"), KEYS["rebuilder"])
+        with open(os.path.join(r, self.info), "ab") as f:
+            f.write(b" x\n")
+        self.refused(f"--rebuilt {r} does not match its SHA256SUMS: {self.info}", "--tag-unsigned", "--rebuilt", r,
+                     "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_a_forged_list_beside_honest_files(self):
+        """DIST holds a changed file, and an honest rebuild carries DIST's
+        SHA256SUMS (but for its own .buildinfo's line): the rebuild's files
+        do not match the list it was given."""
+        changed = f"sysdir-{self.v}-linux-aarch64.tar.gz"
+        with open(os.path.join(self.d, changed), "ab") as f:
+            f.write(b"x")
+        self.sums()
+        for attested in (True, False):
+            with self.subTest("signed" if attested else "unsigned"):
+                r = self.copy(SECOND, "forged")
+                own = hashlib.sha256(read(os.path.join(r, self.info))).hexdigest()
+                lines = read(os.path.join(self.d, "SHA256SUMS")).decode().split("\n")
+                write(os.path.join(r, "SHA256SUMS"), "\n".join(
+                    f"{own}  {self.info}" if line.endswith(f"  {self.info}") else line for line in lines).encode())
+                if attested:
+                    self.attest(r, KEYS["rebuilder"])
+                    option = ["--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"]]
+                else:
+                    option = ["--rebuilt-unsigned", r]
+                self.refused(f"{option[0]} {r} does not match its SHA256SUMS: {changed}", "--tag-unsigned", *option)
+
+    def test_its_files_exactly(self):
+        rows = [
+            ("a file missing", lambda r: os.unlink(os.path.join(r, self.deb)),
+             f"lacks files that its SHA256SUMS lists: {self.deb}"),
+            ("a file unlisted", lambda r: write(os.path.join(r, "sysdir-extra"), b"x"),
+             "holds files that its SHA256SUMS does not list: sysdir-extra"),
+            ("a folder that holds no file", lambda r: os.mkdir(os.path.join(r, "sysdir-empty")),
+             "holds folders that no listed file lies in: sysdir-empty"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                r = self.copy(SECOND, "files")
+                change(r)
+                self.refused(f"--rebuilt-unsigned {r} {text}", "--tag-unsigned", "--rebuilt-unsigned", r)
+                self.attest(r, KEYS["rebuilder"])
+                self.refused(f"--rebuilt {r} {text}", "--tag-unsigned", "--rebuilt", r,
+                             "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_one_rebuilder_two_folders(self):
+        """One rebuilder's word given twice is one rebuild's: refused, not
+        counted twice."""
+        first, second = (self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"]) for _ in range(2))
+        self.refused(f"--rebuilt {second} is attested by {KEYS['rebuilder']}, as --rebuilt {first} is: each "
+                     "rebuilder counts once", "--tag-unsigned", "--rebuilt", first, "--rebuilt", second,
+                     "--rebuilder-key", KEYS["rebuilder"])
+        mine = self.copy(SECOND, "mine")
+        self.refused(f"--rebuilt-unsigned {mine} is attested by the signer, as --rebuilt-unsigned {SECOND} is",
+                     "--tag-unsigned", "--rebuilt-unsigned", SECOND, "--rebuilt-unsigned", mine)
 
     def test_another_binary(self):
         r = self.copy(SECOND, "differs")
         with open(os.path.join(r, self.deb), "ab") as f:
             f.write(b"x")
         self.sums(r)
-        self.refused(f"differs: {self.deb}", "--tag-unsigned", "--rebuilt", r)
+        self.refused(f"differs: {self.deb}", "--tag-unsigned", "--rebuilt-unsigned", r)
 
     def test_another_commit(self):
         r = self.copy(SECOND, "commit")
         self.field("Commit", "0" * 40, d=r)
         self.sums(r)
-        self.refused(f"Commit: {'0' * 40}, not ", "--tag-unsigned", "--rebuilt", r)
+        self.refused(f"Commit: {'0' * 40}, not ", "--tag-unsigned", "--rebuilt-unsigned", r)
+
+    def test_another_source_date_epoch(self):
+        r = self.copy(SECOND, "epoch")
+        self.field("Source-Date-Epoch", "1000000000", d=r)
+        self.sums(r)
+        self.refused(f"--rebuilt-unsigned {r}: Source-Date-Epoch: 1000000000, not {self.epoch()}", "--tag-unsigned",
+                     "--rebuilt-unsigned", r)
 
 
 class Environment(unittest.TestCase):
