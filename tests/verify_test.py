@@ -1699,6 +1699,23 @@ class Signer(Case):
         self.assertEqual(read(deb), b"EVIL", "the stand-in tar did not run: the case proves nothing")
         self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
 
+    def test_out_part_hashed_again_before_its_rename(self):
+        # A cp that changes a file of OUT.part once it has copied there, as
+        # another writer beside OUT might: OUT is never made of it.
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        ran = os.path.join(bin, "ran")
+        write(os.path.join(bin, "cp"), ('#!/bin/sh\n/usr/bin/cp "$@" || exit\nfor last; do :; done\n'
+                                        f'case $last in *.part/) printf x >>"$last/SHA256SUMS"; touch "{ran}" ;; esac\n'
+                                        ).encode())
+        os.chmod(os.path.join(bin, "cp"), 0o755)
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        self.refused("signed.part does not hold what was signed: another writer there", "--sign", KEYS["tag"],
+                     "--tag-unsigned", out=out, env={"PATH": bin + ":" + os.environ["PATH"]})
+        self.assertTrue(os.path.exists(ran), "the stand-in cp did not write into OUT.part: the case proves nothing")
+        self.assertFalse(os.path.lexists(out))
+        self.assertFalse(os.path.lexists(out + ".part"))
+
     def test_a_failed_write_says_sign(self):
         # A cp that fails as on a full disk, once the release is verified.
         bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
