@@ -1664,6 +1664,26 @@ class Signer(Case):
         self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
         self.assertFalse(os.path.exists(out + ".part"))
 
+    def test_rebuilds_passed_to_the_verifier(self):
+        """--rebuilt with --rebuilder-key, and --rebuilt-unsigned, reach the
+        verifier in their order, and the .signinfo says who attests each."""
+        signed = self.copy(SECOND, "signed")
+        write(os.path.join(signed, "SHA256SUMS.asc"), gpg("--local-user", KEYS["rebuilder"] + "!", "--armor",
+                                                          "--detach-sign", input=read(os.path.join(signed, "SHA256SUMS"))))
+        mine = self.copy(SECOND, "mine")
+        h = hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()
+        # The signer runs the clone's verifier, the tag's in the fixture's
+        # clone: this one's, which takes the options, in a clone of its own.
+        shutil.copyfile(os.path.join(HERE, "packaging/verify"), os.path.join(self.new_clone(), "packaging/verify"))
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", "--rebuilt", signed, "--rebuilder-key",
+                         KEYS["rebuilder"], "--rebuilt-unsigned", mine, out=out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        info = read(os.path.join(out, f"sysdir-{self.v}.signinfo")).decode()
+        self.assertIn("\nRebuilt: 2, each listing the same files with the same hashes; their SHA256SUMS' hashes and "
+                      f"who attests each:\n {h} signed by {KEYS['rebuilder']}\n {h} unsigned, made by the signer\n"
+                      "Signed-With:\n", info)
+
     def test_signed_by_not_the_signing_key(self):
         self.refused(f"--signed-by {KEYS['stranger']} is not --sign's key {KEYS['tag']}", "--sign", KEYS["tag"],
                      "--signed-by", KEYS["stranger"], "--tag-unsigned")
