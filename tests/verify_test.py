@@ -1537,6 +1537,10 @@ class Command(Case):
             (["--url-base", "https://x/a b", "d"], "is not an http(s) URL"),
             (["--url-base", URL, "--bogus", "d"], "usage:"),
             (["--url-base"], "--url-base needs a value"),
+            (["--rebuilder-key", "ABCD", "--url-base", URL, "d"], "--rebuilder-key ABCD: name the key by its whole"),
+            (["--rebuilder-key", "0x" + "A" * 40, "--url-base", URL, "d"], "name the key by its whole fingerprint"),
+            (["--rebuilt-unsigned"], "--rebuilt-unsigned needs a value"),
+            (["--rebuilder-key"], "--rebuilder-key needs a value"),
         ]
         for args, text in rows:
             with self.subTest(args):
