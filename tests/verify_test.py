@@ -695,6 +695,340 @@ class Derived(Case):
         self.refused("--url-base is the placeholder", "--tag-unsigned", url=placeholder)
 
 
+class Packages(Case):
+    """Each package's own fields, read with or without a rebuild: one of
+    another version, target or home page is refused under this one's
+    name. Each a forgery and its refusal."""
+
+    def row(self, text, d=None):
+        self.refused(text, "--tag-unsigned", dist=d)
+
+    def fresh(self, name):
+        """The copy's file name, as the fixture holds it; its path."""
+        p = os.path.join(self.d, name)
+        shutil.copyfile(os.path.join(ONE, "dist", name), p)
+        return p
+
+    def not_named(self, file, said):
+        return f"{file} is not the package that v{self.v}'s packaging names so: {said}"
+
+    def rpm_built(self, fields, arch):
+        """An RPM that rpmbuild makes of fields (a spec's tags; None:
+        left out) for arch, in a folder of the case's own, its home too."""
+        d = tempfile.mkdtemp(prefix="rpmbuild.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, d, True)
+        tags = [f"{k}: {v}" for k, v in fields.items() if v is not None]
+        write(os.path.join(d, "forged.spec"), ("\n".join(tags + ["Summary: forged", "License: ISC",
+                                                                  f"BuildArch: {arch}", "%description",
+                                                                  "forged", "%files", ""])).encode())
+        subprocess.run(["rpmbuild", "-bb", "--quiet", "--target", arch, "--define", f"_topdir {d}/top",
+                        "--define", f"_tmppath {d}/tmp", "--define", "_build_id_links none", "forged.spec"],
+                       cwd=d, env=dict(os.environ, HOME=d), check=True, stdout=subprocess.DEVNULL)
+        made = [os.path.join(r, f) for r, _, fs in os.walk(os.path.join(d, "top", "RPMS")) for f in fs]
+        self.assertEqual(len(made), 1, made)
+        return made[0]
+
+    def test_a_deb_of_other_fields(self):
+        rows = [
+            ("an older version", "Version", "0.9.0", self.not_named(self.deb, f"Version: 0.9.0, not {self.v}")),
+            ("the version with an epoch", "Version", f"1:{self.v}",
+             self.not_named(self.deb, f"Version: 1:{self.v}, not {self.v}")),
+            ("another package", "Package", "sysdir-evil", self.not_named(self.deb, "Package: sysdir-evil, not sysdir")),
+            ("another architecture", "Architecture", "arm64", self.not_named(self.deb, "Architecture: arm64, not amd64")),
+            ("no version", "Version", None, f"reading {self.deb} failed"),
+            ("a home page of two lines", "Homepage", f"{URL}\n {URL}/beta",
+             f"{self.deb}'s control holds a field of more than one line"),
+            ("no home page", "Homepage", None, f"{self.deb} names the home page (none)"),
+        ]
+        for name, field, value, text in rows:
+            with self.subTest(name):
+                deb_control(self.fresh(self.deb), field, value)
+                self.sums()
+                self.row(text)
+
+    def test_an_rpm_of_other_fields(self):
+        """RPMs made by rpmbuild, each of one field other than the x86_64
+        RPM's; the control, of none, passes."""
+        rpm = f"sysdir-{self.v}-1.x86_64.rpm"
+        right = {"Name": "sysdir", "Version": self.v, "Release": "1", "URL": URL}
+        rows = [
+            ("the control", {}, None),
+            ("another home page", {"URL": "https://another.example"},
+             f"{rpm} names the home page https://another.example"),
+            ("no home page", {"URL": None}, f"{rpm} names the home page (none)"),
+            ("an older version", {"Version": "0.9.0"}, self.not_named(rpm, f"VERSION: 0.9.0, not {self.v}")),
+            ("another release", {"Release": "2"}, self.not_named(rpm, "RELEASE: 2, not 1")),
+            ("an epoch", {"Epoch": "1"}, self.not_named(rpm, "EPOCH: 1, not (none)")),
+            ("another name", {"Name": "sysdir-evil"}, self.not_named(rpm, "NAME: sysdir-evil, not sysdir")),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                shutil.copyfile(self.rpm_built(dict(right, **change), "x86_64"), os.path.join(self.d, rpm))
+                self.sums()
+                if text is None:
+                    self.passes("--tag-unsigned")
+                else:
+                    self.row(text)
+
+    def test_one_targets_package_as_anothers(self):
+        v = self.v
+        rows = [
+            (f"sysdir_{v}_arm64.deb", self.deb, self.not_named(self.deb, "Architecture: arm64, not amd64")),
+            (f"sysdir-{v}-1.aarch64.rpm", f"sysdir-{v}-1.x86_64.rpm",
+             self.not_named(f"sysdir-{v}-1.x86_64.rpm", "ARCH: aarch64, not x86_64")),
+            (f"sysdir-{v}-linux-aarch64.tar.gz", f"sysdir-{v}-linux-x86_64.tar.gz",
+             f"sysdir-{v}-linux-x86_64.tar.gz's members do not all lie in its one folder sysdir-{v}-linux-x86_64: "
+             f"sysdir-{v}-linux-aarch64/"),
+            (f"sysdir-{v}-linux-x86_64-musl.tar.gz", f"sysdir-{v}-linux-x86_64.tar.gz",
+             f"sysdir-{v}-linux-x86_64.tar.gz's members do not all lie in its one folder sysdir-{v}-linux-x86_64: "
+             f"sysdir-{v}-linux-x86_64-musl/"),
+            (f"sysdir-{v}-windows-x86_64.zip", f"sysdir-{v}-windows-i686.zip",
+             f"sysdir-{v}-windows-i686.zip's members do not all lie in its one folder sysdir-{v}-windows-i686: "
+             f"sysdir-{v}-windows-x86_64/"),
+        ]
+        for source, target, text in rows:
+            with self.subTest(f"{source} as {target}"):
+                shutil.copyfile(os.path.join(ONE, "dist", source), os.path.join(self.d, target))
+                self.sums()
+                self.row(text)
+                self.fresh(target)
+
+    def test_archive_members_out_of_the_folder(self):
+        rows = [
+            ("a second top folder", ["{top}/bin/sysdir", "other/bin/sysdir"], "other/bin/sysdir"),
+            ("a member up and out", ["{top}/bin/sysdir", "{top}/../evil"], "{top}/../evil"),
+            ("an absolute member", ["{top}/bin/sysdir", "/etc/evil"], "/etc/evil"),
+            ("a member in the folder's parent", ["{top}/bin/sysdir", "../evil"], "../evil"),
+            ("a member beside the folder", ["{top}/bin/sysdir", "evil"], "evil"),
+            ("a . part", ["{top}/./bin/sysdir"], "{top}/./bin/sysdir"),
+            ("a backslash", ["{top}/..\\..\\evil"], "{top}/..\\..\\evil"),
+            ("nothing", [], "it holds none"),
+        ]
+        for kind, ext in (("tgz", "tar.gz"), ("zip", "zip")):
+            top = f"sysdir-{self.v}-{'linux' if kind == 'tgz' else 'windows'}-x86_64"
+            file = f"{top}.{ext}"
+            for name, members, text in rows:
+                with self.subTest(f"{kind}: {name}"):
+                    archive(os.path.join(self.d, file), kind, [m.format(top=top) for m in members])
+                    self.sums()
+                    self.row(f"{file}'s members do not all lie in its one folder {top}: {text.format(top=top)}")
+                    self.fresh(file)
+
+    def test_a_tar_gz_read_as_it_inflates(self):
+        """A member larger than a release's file (here 1 MiB) is refused
+        once the stream inflates past it, and a broken stream refused."""
+        top = f"sysdir-{self.v}-linux-x86_64"
+        file = f"{top}.tar.gz"
+        archive(os.path.join(self.d, file), "tgz", [f"{top}/big"], size=2 << 20)
+        self.sums()
+        with unittest.mock.patch.object(V, "MAX_FILE", 1 << 20):
+            self.row(f"{file} inflates to more than {1 << 20} bytes: refused unread")
+        rows = [
+            ("cut short", lambda data: data[:len(data) // 2], f"{file}: its gzip stream is cut short"),
+            ("no gzip", gunzip, f"{file} cannot be read as a .tar.gz"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                p = self.fresh(file)
+                write(p, change(read(p)))
+                self.sums()
+                self.row(text)
+
+    def test_a_zips_executable(self):
+        v = self.v
+        file = f"sysdir-{v}-windows-x86_64.zip"
+        exe = f"sysdir-{v}-windows-x86_64/sysdir.exe"
+        x, y, z = (int(p) for p in v.split("."))
+
+        def number_at(offset, value):
+            def change(data):
+                at = fixed_info(data) + offset
+                return data[:at] + struct.pack("<I", value) + data[at + 4:]
+            return change
+
+        rows = [
+            ("another file version", number_at(12, (z + 1) << 16),
+             f"{file}: {exe}'s file version is {x}.{y}.{z + 1}.0, not {v}.0"),
+            ("another product version", number_at(20, (z + 1) << 16),
+             f"{file}: {exe}'s product version is {x}.{y}.{z + 1}.0, not {v}.0"),
+            ("a fourth number", number_at(12, z << 16 | 1), f"{file}: {exe}'s file version is {v}.1, not {v}.0"),
+            ("another major version", number_at(8, (x + 1) << 16 | y),
+             f"{file}: {exe}'s file version is {x + 1}.{y}.{z}.0, not {v}.0"),
+            ("another product major version", number_at(16, (x + 1) << 16 | y),
+             f"{file}: {exe}'s product version is {x + 1}.{y}.{z}.0, not {v}.0"),
+            ("no executable", lambda data: None, f"{file} holds no .exe"),
+            ("no PE file", lambda data: b"#!/bin/sh\n", f"{file}: {exe} is no Windows executable: no MZ header"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                zip_changed(self.fresh(file), change)
+                self.sums()
+                self.row(text)
+
+    def test_one_targets_executable_as_anothers(self):
+        """The x86_64 .zip, its folder renamed as the i686 one's."""
+        v = self.v
+        i686 = f"sysdir-{v}-windows-i686.zip"
+        p = os.path.join(self.d, i686)
+        shutil.copyfile(os.path.join(ONE, "dist", f"sysdir-{v}-windows-x86_64.zip"), p)
+        zip_changed(p, lambda data: data, rename=(f"sysdir-{v}-windows-x86_64/", f"sysdir-{v}-windows-i686/"))
+        self.sums()
+        self.row(f"{i686}: sysdir-{v}-windows-i686/sysdir.exe is for the PE machine 0x8664, not i686's 0x14c")
+
+    def test_an_executable_read_no_further_than_a_file(self):
+        file = f"sysdir-{self.v}-windows-x86_64.zip"
+        zip_changed(self.fresh(file), lambda data: bytes(2 << 20))
+        self.sums()
+        with unittest.mock.patch.object(V, "MAX_FILE", 1 << 20):
+            self.row(f"{file}: sysdir-{self.v}-windows-x86_64/sysdir.exe inflates to more than {1 << 20} bytes")
+
+
+class PackageNames(unittest.TestCase):
+    """What a package must say of itself, from the name that the tag's
+    packaging gives its file; which members lie in an archive's folder."""
+
+    def test_expected(self):
+        u = URL
+        rows = [
+            ("deb", "sysdir_1.0.1_amd64.deb", "amd64",
+             {"Package": "sysdir", "Version": "1.0.1", "Architecture": "amd64", "Homepage": u}),
+            ("deb", "sysdir_1.0.1_arm64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sysdir_1.0.2_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "_1.0.1_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sys_dir_1.0.1_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sysdir_1.0.1_amd64.udeb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("rpm", "sysdir-1.0.1-1.x86_64.rpm", "x86_64",
+             {"NAME": "sysdir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "1", "ARCH": "x86_64", "URL": u}),
+            ("rpm", "sys-dir-1.0.1-3.x86_64.rpm", "x86_64",
+             {"NAME": "sys-dir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "3", "ARCH": "x86_64", "URL": u}),
+            ("rpm", "sysdir-1.0.11-1.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "sysdir-1.0.1-1.aarch64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "-1.0.1-1.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "sysdir-1.0.1-.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("tgz", "sysdir-1.0.1-linux-x86_64.tar.gz", "linux-x86_64", {"top": "sysdir-1.0.1-linux-x86_64"}),
+            ("zip", "sysdir-1.0.1-windows-i686.zip", "windows-i686", {"top": "sysdir-1.0.1-windows-i686"}),
+            ("zip", ".zip", "windows-i686", "of no kind known here"),
+            ("tgz", "sysdir-1.0.1-linux-x86_64.tgz", "linux-x86_64", "of no kind known here"),
+            ("msi", "sysdir-1.0.1.msi", "x64", "of no kind known here"),
+        ]
+        for kind, file, name, want in rows:
+            with self.subTest(file):
+                got = V.package_expected(kind, file, name, "1.0.1", u)
+                if isinstance(want, str):
+                    self.assertIsInstance(got, str)
+                    self.assertIn(want, got)
+                else:
+                    self.assertEqual(got, want)
+
+    def test_rpm_lines(self):
+        """rpm's lines, one a field: a value with a line break of its own
+        is a line too many, not a field cut short."""
+        own = b"sysdir\n(none)\n1.0.1\n1\nx86_64\nhttps://sysdir.example\n"
+        rows = [
+            ("its own", own, {"NAME": "sysdir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "1", "ARCH": "x86_64",
+                              "URL": "https://sysdir.example"}),
+            ("a URL of two lines", own + b"https://another.example\n", "are not 6 lines"),
+            ("a line less", own.replace(b"(none)\n", b""), "are not 6 lines"),
+            ("no LF after its last", own + b"https://another.example", "are not 6 lines"),
+        ]
+        for name, out, want in rows:
+            with self.subTest(name), unittest.mock.patch.object(
+                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
+                if isinstance(want, str):
+                    with self.assertRaises(V.Refused) as caught:
+                        V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db")
+                    self.assertIn(want, str(caught.exception))
+                else:
+                    self.assertEqual(V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db"), want)
+
+    def test_outside(self):
+        top = "sysdir-1.0.1-linux-x86_64"
+        rows = [
+            ([top, f"{top}/", f"{top}/bin", f"{top}/bin/", f"{top}/bin/sysdir"], []),
+            ([f"{top}x/bin", f"{top}-musl/bin"], [f"{top}x/bin", f"{top}-musl/bin"]),
+            ([f"{top}//bin", f"{top}/bin//"], [f"{top}//bin", f"{top}/bin//"]),
+            ([f"{top}/..", f"{top}/.", f"{top}/a/../b"], [f"{top}/..", f"{top}/.", f"{top}/a/../b"]),
+            ([f"./{top}/bin", f"/{top}/bin", f"{top}\\bin", f"{top}/bin\\..\\..\\x"],
+             [f"./{top}/bin", f"/{top}/bin", f"{top}\\bin", f"{top}/bin\\..\\..\\x"]),
+            (["sysdir-1.0.1-linux", ""], ["sysdir-1.0.1-linux", ""]),
+        ]
+        for names, wrong in rows:
+            with self.subTest(names):
+                self.assertEqual(V.outside(names, top), wrong)
+
+
+class Executables(Case):
+    """The PE reader, on the fixture's executables with one fault each:
+    every fault a refusal that names it, never another exception."""
+
+    def exes(self):
+        for p in ("x86_64", "i686"):
+            yield p, zip_exe(os.path.join(ONE, "dist", f"sysdir-{self.v}-windows-{p}.zip"))
+
+    def test_the_fixtures_own(self):
+        parts = tuple(int(p) for p in self.v.split(".")) + (0,)
+        for p, data in self.exes():
+            with self.subTest(p):
+                self.assertEqual(V.pe_read(data, p), ({"x86_64": 0x8664, "i686": 0x14C}[p], parts, parts))
+
+    def test_faults(self):
+        def u32(at, value):
+            return lambda d, o: d[:o[at]] + struct.pack("<I", value) + d[o[at] + 4:]
+
+        def u16(at, value):
+            return lambda d, o: d[:o[at]] + struct.pack("<H", value) + d[o[at] + 2:]
+
+        rows = [
+            ("no MZ", lambda d, o: b"ZM" + d[2:], "is no Windows executable: no MZ header"),
+            ("cut in its DOS header", lambda d, o: d[:0x3C], "its DOS header lies outside its 60 bytes"),
+            ("its PE header past the end", lambda d, o: d[:0x3C] + struct.pack("<I", len(d) - 8) + d[0x40:],
+             "its PE header lies outside"),
+            ("no PE signature", lambda d, o: d[:o["pe"]] + b"PE\0\1" + d[o["pe"] + 4:], "no PE signature at"),
+            ("another optional header", u16("opt", 0x10C), "is neither PE32's nor PE32+'s (magic 0x10c)"),
+            ("fewer data directories", u32("count", 2), "has no resource table"),
+            ("no resource table", u32("resources", 0), "has no resource table"),
+            ("a resource table in no section", u32("resources", 0x7FFFFF00), "its resource table lies in no section's data"),
+            ("cut in its section table", lambda d, o: d[:o["sections"] + 10], "its section table lies outside"),
+            ("cut in its resource table", lambda d, o: d[:o["rsrc"] + 8], "its resource table lies outside"),
+            ("no version resource", lambda d, o: type_id(d, o, 16, 17), "holds 0 version resources by type, not one"),
+            ("two version resources", lambda d, o: type_id(d, o, 24, 16), "holds 2 version resources by type, not one"),
+            ("its type a leaf", lambda d, o: type_leaf(d, o, 16),
+             "its version resource's type entry is not the tree's type level"),
+            ("another key", lambda d, o: d.replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFP".encode("utf-16-le")),
+             "its version resource is not a VS_VERSIONINFO of a VS_FIXEDFILEINFO"),
+            ("another signature", lambda d, o: d[:fixed_info(d)] + struct.pack("<I", 0xFEEF04BE) + d[fixed_info(d) + 4:],
+             "its VS_FIXEDFILEINFO's signature is 0xfeef04be, not 0xfeef04bd"),
+            ("cut in its VS_FIXEDFILEINFO", lambda d, o: d[:fixed_info(d) + 8], "lies"),
+        ]
+        for p, data in self.exes():
+            o = pe_offsets(data)
+            for name, change, text in rows:
+                with self.subTest(f"{p}: {name}"):
+                    with self.assertRaises(V.Refused) as caught:
+                        V.pe_read(change(data, o), "sysdir.exe")
+                    self.assertIn(text, str(caught.exception))
+
+    def test_any_cut_or_byte_is_a_refusal_or_a_reading(self):
+        """Cut at every 61st byte, or one byte changed at every 13th: the
+        reader reads it or refuses it, and raises nothing else."""
+        for p, data in self.exes():
+            with self.subTest(p):
+                read_whole = []
+                for n in range(0, len(data), 61):
+                    try:
+                        V.pe_read(data[:n], "cut")
+                        read_whole.append(n)
+                    except V.Refused:
+                        pass
+                for n in range(0, len(data), 13):
+                    try:
+                        V.pe_read(data[:n] + bytes([data[n] ^ 0xFF]) + data[n + 1:], "changed")
+                    except V.Refused:
+                        pass
+                # No cut before the version resource's end reads.
+                self.assertEqual([n for n in read_whole if n < fixed_info(data) + 24], [])
+
+
 class Grammar(Case):
     """The .buildinfo, read exactly."""
 
@@ -1752,12 +2086,114 @@ class Signer(Case):
 
 
 def deb_homepage(deb, home):
+    deb_control(deb, "Homepage", home)
+
+
+def deb_control(deb, field, value):
+    """The .deb's control with field set to value (None: left out), built
+    again without dpkg-deb's checks, which a forger skips too."""
     d = deb + ".tree"
     subprocess.run(["dpkg-deb", "-R", deb, d], check=True)
     control = os.path.join(d, "DEBIAN", "control")
-    write(control, re.sub(rb"^Homepage: .*$", b"Homepage: " + home.encode(), read(control), flags=re.M))
-    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "-b", d, deb], check=True, stdout=subprocess.DEVNULL)
+    text = read(control)
+    line = b"" if value is None else f"{field}: {value}\n".encode()
+    changed = re.sub(rb"^" + field.encode() + rb": .*\n", lambda _: line, text, flags=re.M)
+    assert changed != text, field
+    write(control, changed)
+    subprocess.run(["dpkg-deb", "--nocheck", "--root-owner-group", "-Zxz", "-b", d, deb], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(d)
+
+
+def archive(path, kind, members, size=4):
+    """path written as a .tar.gz (kind tgz) or .zip of members, each a
+    file of size zeros."""
+    import io
+    import tarfile
+    import zipfile
+    out = io.BytesIO()
+    if kind == "tgz":
+        with tarfile.open(fileobj=out, mode="w", format=tarfile.GNU_FORMAT) as tar:
+            for m in members:
+                info = tarfile.TarInfo(m)
+                info.size = size
+                tar.addfile(info, io.BytesIO(bytes(size)))
+        write(path, gzip9n(out.getvalue()))
+    else:
+        with zipfile.ZipFile(out, "w") as z:
+            for m in members:
+                z.writestr(zipfile.ZipInfo(m), bytes(size))
+        write(path, out.getvalue())
+
+
+def zip_changed(path, exe, rename=None):
+    """The .zip at path written again, each .exe's bytes through exe (None:
+    left out), each name's prefix rename[0] made rename[1]."""
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(path) as z, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as w:
+        for info in z.infolist():
+            data = z.read(info)
+            if info.filename.endswith(".exe"):
+                data = exe(data)
+                if data is None:
+                    continue
+            name = info.filename
+            if rename and name.startswith(rename[0]):
+                name = rename[1] + name[len(rename[0]):]
+            w.writestr(name, data)
+    write(path, out.getvalue())
+
+
+def zip_exe(path):
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        exes = [n for n in z.namelist() if n.endswith(".exe")]
+        assert len(exes) == 1, exes
+        return z.read(exes[0])
+
+
+def fixed_info(data):
+    """Where an executable's one VS_FIXEDFILEINFO begins: at its signature."""
+    signature = struct.pack("<I", 0xFEEF04BD)
+    assert data.count(signature) == 1
+    return data.index(signature)
+
+
+def pe_offsets(data):
+    """The offsets in an executable, read here apart from the verifier:
+    its PE header, optional header, count of data directories, resource
+    table's entry, section table, and where the resource table lies."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    opt = pe + 24
+    dirs = opt + (96 if struct.unpack_from("<H", data, opt)[0] == 0x10B else 112)
+    rva = struct.unpack_from("<I", data, dirs + 16)[0]
+    sections = opt + optional
+    for i in range(count):
+        _, va, raw_size, raw = struct.unpack_from("<IIII", data, sections + 40 * i + 8)
+        if va <= rva < va + raw_size:
+            rsrc = raw + rva - va
+    return {"pe": pe, "opt": opt, "count": dirs - 4, "resources": dirs + 16, "sections": sections, "rsrc": rsrc}
+
+
+def type_entry(data, o, kind):
+    """Where the resource directory's entry of type kind lies."""
+    named, ids = struct.unpack_from("<HH", data, o["rsrc"] + 12)
+    at = [o["rsrc"] + 16 + 8 * i for i in range(named + ids) if struct.unpack_from("<I", data, o["rsrc"] + 16 + 8 * i)[0] == kind]
+    assert len(at) == 1, kind
+    return at[0]
+
+
+def type_id(data, o, kind, new):
+    at = type_entry(data, o, kind)
+    return data[:at] + struct.pack("<I", new) + data[at + 4:]
+
+
+def type_leaf(data, o, kind):
+    at = type_entry(data, o, kind) + 4
+    return data[:at] + struct.pack("<I", struct.unpack_from("<I", data, at)[0] & 0x7FFFFFFF) + data[at + 4:]
 
 
 def names(suite):
