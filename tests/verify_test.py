@@ -734,7 +734,8 @@ class Packages(Case):
             ("the version with an epoch", "Version", f"1:{self.v}",
              self.not_named(self.deb, f"Version: 1:{self.v}, not {self.v}")),
             ("another package", "Package", "sysdir-evil", self.not_named(self.deb, "Package: sysdir-evil, not sysdir")),
-            ("another architecture", "Architecture", "arm64", self.not_named(self.deb, "Architecture: arm64, not amd64")),
+            ("another architecture", "Architecture", "arm64",
+             self.not_named(self.deb, "Architecture: arm64, not amd64")),
             ("no version", "Version", None, f"reading {self.deb} failed"),
             ("a home page of two lines", "Homepage", f"{URL}\n {URL}/beta",
              f"{self.deb}'s control holds a field of more than one line"),
@@ -987,16 +988,19 @@ class Executables(Case):
             ("another optional header", u16("opt", 0x10C), "is neither PE32's nor PE32+'s (magic 0x10c)"),
             ("fewer data directories", u32("count", 2), "has no resource table"),
             ("no resource table", u32("resources", 0), "has no resource table"),
-            ("a resource table in no section", u32("resources", 0x7FFFFF00), "its resource table lies in no section's data"),
+            ("a resource table in no section", u32("resources", 0x7FFFFF00),
+             "its resource table lies in no section's data"),
             ("cut in its section table", lambda d, o: d[:o["sections"] + 10], "its section table lies outside"),
             ("cut in its resource table", lambda d, o: d[:o["rsrc"] + 8], "its resource table lies outside"),
             ("no version resource", lambda d, o: type_id(d, o, 16, 17), "holds 0 version resources by type, not one"),
             ("two version resources", lambda d, o: type_id(d, o, 24, 16), "holds 2 version resources by type, not one"),
             ("its type a leaf", lambda d, o: type_leaf(d, o, 16),
              "its version resource's type entry is not the tree's type level"),
-            ("another key", lambda d, o: d.replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFP".encode("utf-16-le")),
+            ("another key",
+             lambda d, o: d.replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFP".encode("utf-16-le")),
              "its version resource is not a VS_VERSIONINFO of a VS_FIXEDFILEINFO"),
-            ("another signature", lambda d, o: d[:fixed_info(d)] + struct.pack("<I", 0xFEEF04BE) + d[fixed_info(d) + 4:],
+            ("another signature",
+             lambda d, o: d[:fixed_info(d)] + struct.pack("<I", 0xFEEF04BE) + d[fixed_info(d) + 4:],
              "its VS_FIXEDFILEINFO's signature is 0xfeef04be, not 0xfeef04bd"),
             ("cut in its VS_FIXEDFILEINFO", lambda d, o: d[:fixed_info(d) + 8], "lies"),
         ]
@@ -2181,7 +2185,8 @@ def pe_offsets(data):
 def type_entry(data, o, kind):
     """Where the resource directory's entry of type kind lies."""
     named, ids = struct.unpack_from("<HH", data, o["rsrc"] + 12)
-    at = [o["rsrc"] + 16 + 8 * i for i in range(named + ids) if struct.unpack_from("<I", data, o["rsrc"] + 16 + 8 * i)[0] == kind]
+    entries = [o["rsrc"] + 16 + 8 * i for i in range(named + ids)]
+    at = [e for e in entries if struct.unpack_from("<I", data, e)[0] == kind]
     assert len(at) == 1, kind
     return at[0]
 
