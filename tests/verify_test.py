@@ -921,6 +921,27 @@ class PackageNames(unittest.TestCase):
                 else:
                     self.assertEqual(got, want)
 
+    def test_windows_expected(self):
+        rows = [
+            ("windows-x86_64", "1.0.1", ("x86_64", 0x8664, (1, 0, 1, 0))),
+            ("windows-i686", "65535.0.2", ("i686", 0x14C, (65535, 0, 2, 0))),
+            ("windows-aarch64", "0.0.0", ("aarch64", 0xAA64, (0, 0, 0, 0))),
+            ("windows-riscv64", "1.0.1", "no PE machine is known here for the processor riscv64"),
+            ("windows-arm64", "1.0.1", "no PE machine is known here for the processor arm64"),
+            ("windows-x86_64-musl", "1.0.1", "no PE machine is known here for the processor x86_64-musl"),
+            ("windows-x86_64", "65536.0.0", "65536.0.0 is no version that Windows keeps"),
+            ("windows-x86_64", "1.0.70000", "1.0.70000 is no version that Windows keeps"),
+            ("windows-x86_64", "1.0.1.2", "1.0.1.2 is no version that Windows keeps"),
+        ]
+        for name, version, want in rows:
+            with self.subTest(f"{name} {version}"):
+                got = V.windows_expected(name, version)
+                if isinstance(want, str):
+                    self.assertIsInstance(got, str)
+                    self.assertIn(want, got)
+                else:
+                    self.assertEqual(got, want)
+
     def test_rpm_lines(self):
         """rpm's lines, one a field: a value with a line break of its own
         is a line too many, not a field cut short."""
