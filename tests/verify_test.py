@@ -835,6 +835,19 @@ class Packages(Case):
                 self.sums()
                 self.row(text)
 
+    def test_members_counted_as_read(self):
+        """An archive of more members than a release's files (here 40)
+        is refused: the count is kept as the headers are read."""
+        for kind, ext in (("tgz", "tar.gz"), ("zip", "zip")):
+            top = f"sysdir-{self.v}-{'linux' if kind == 'tgz' else 'windows'}-x86_64"
+            file = f"{top}.{ext}"
+            with self.subTest(kind):
+                archive(os.path.join(self.d, file), kind, [f"{top}/{i}" for i in range(41)])
+                self.sums()
+                with unittest.mock.patch.object(V, "MAX_FILES", 40):
+                    self.row(f"{file} holds more than 40 members: no package does")
+                self.fresh(file)
+
     def test_a_zips_executable(self):
         v = self.v
         file = f"sysdir-{v}-windows-x86_64.zip"
