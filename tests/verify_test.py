@@ -934,6 +934,21 @@ class PackageNames(unittest.TestCase):
                 else:
                     self.assertEqual(got, want)
 
+    def test_made_lines(self):
+        """The tag's lines of what it makes, each KIND ROW-NAME FILE: one
+        of other words, or of a kind it has no file name for, is refused
+        before any file is read."""
+        rows = [
+            ("two words", "deb amd64", "no package of one kind, name and file: 'deb amd64'"),
+            ("four words", "deb amd64 sysdir_1.0.1_amd64.deb sysdir_1.0.1_arm64.deb", "no package of one kind"),
+            ("a kind of no file name", "msi x64 ", "names a msi package , of no kind known here"),
+        ]
+        for name, line, text in rows:
+            with self.subTest(name):
+                with self.assertRaises(V.Refused) as caught:
+                    V.packages_read("no-dist", [line], "1.0.1", URL, "no-work", "DIST")
+                self.assertIn(text, str(caught.exception))
+
     def test_windows_expected(self):
         rows = [
             ("windows-x86_64", "1.0.1", ("x86_64", 0x8664, (1, 0, 1, 0))),
