@@ -1012,14 +1012,15 @@ class Executables(Case):
     every fault a refusal that names it, never another exception."""
 
     def exes(self):
-        for p in ("x86_64", "i686"):
+        for p in ("x86_64", "i686", "aarch64"):
             yield p, zip_exe(os.path.join(ONE, "dist", f"sysdir-{self.v}-windows-{p}.zip"))
 
     def test_the_fixtures_own(self):
         parts = tuple(int(p) for p in self.v.split(".")) + (0,)
         for p, data in self.exes():
             with self.subTest(p):
-                self.assertEqual(V.pe_read(data, p), ({"x86_64": 0x8664, "i686": 0x14C}[p], parts, parts))
+                machine = {"x86_64": 0x8664, "i686": 0x14C, "aarch64": 0xAA64}[p]
+                self.assertEqual(V.pe_read(data, p), (machine, parts, parts))
 
     def test_faults(self):
         def u32(at, value):
