@@ -713,16 +713,16 @@ class Packages(Case):
         return f"{file} is not the package that v{self.v}'s packaging names so: {said}"
 
     def rpm_built(self, fields, arch):
-        """An RPM that rpmbuild makes of fields (a spec's tags; None:
+        """An RPM that rpmbuild makes of fields (its build file's tags; None:
         left out) for arch, in a folder of the case's own, its home too."""
         d = tempfile.mkdtemp(prefix="rpmbuild.", dir=SCRATCH)
         self.addCleanup(shutil.rmtree, d, True)
         tags = [f"{k}: {v}" for k, v in fields.items() if v is not None]
-        write(os.path.join(d, "forged.spec"), ("\n".join(tags + ["Summary: forged", "License: ISC",
+        write(os.path.join(d, "forged"), ("\n".join(tags + ["Summary: forged", "License: ISC",
                                                                   f"BuildArch: {arch}", "%description",
                                                                   "forged", "%files", ""])).encode())
         subprocess.run(["rpmbuild", "-bb", "--quiet", "--target", arch, "--define", f"_topdir {d}/top",
-                        "--define", f"_tmppath {d}/tmp", "--define", "_build_id_links none", "forged.spec"],
+                        "--define", f"_tmppath {d}/tmp", "--define", "_build_id_links none", "forged"],
                        cwd=d, env=dict(os.environ, HOME=d), check=True, stdout=subprocess.DEVNULL)
         made = [os.path.join(r, f) for r, _, fs in os.walk(os.path.join(d, "top", "RPMS")) for f in fs]
         self.assertEqual(len(made), 1, made)
