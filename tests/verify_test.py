@@ -1501,6 +1501,57 @@ class Tags(Case):
         self.passes("--tag-unsigned")
 
 
+class Refs(Case):
+    """The clone's other refs reach neither the tarball made again nor the
+    tag's release in its clone: the verifier reads a history of its own."""
+
+    def archival(self, tar):
+        """The describe line of a tar stream's .git_archival.txt."""
+        import io
+        import tarfile
+        with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+            text = t.extractfile(f"sysdir-{self.v}/.git_archival.txt").read().decode()
+        return re.search(r"^describe: (.*)$", text, re.M).group(1)
+
+    def test_other_tags_of_the_clone(self):
+        """In each clone an honest DIST verifies, and a tarball made there,
+        whose .git_archival.txt says another describe, is refused."""
+        tag = f"v{self.v}"
+        rows = [
+            # (what, the ref planted, made where the release's tag was gone)
+            ("a tag of the tag at the release commit", ["-c", "advice.nestedTag=false", "tag", "-a", "--no-sign", "-m", "t", "v0.0.0", tag], False),
+            ("an rc tag", ["tag", "-a", "--no-sign", "-m", "rc", f"{tag}-rc1", tag + "^{commit}"], False),
+            ("a higher tag on an ancestor", ["tag", "-a", "--no-sign", "-m", "h", "v9.9.9", tag + "^{commit}~1"], True),
+        ]
+        honest = read(os.path.join(self.d, self.tgz))
+        for name, planted, untagged in rows:
+            with self.subTest(name):
+                self.new_clone()
+                commit = self.git("rev-parse", tag + "^{commit}")
+                self.git(*planted)
+                write(os.path.join(self.d, self.tgz), honest)
+                self.sums()
+                self.passes("--tag-unsigned")
+                oid = self.git("rev-parse", f"refs/tags/{tag}")
+                if untagged:
+                    self.git("update-ref", "-d", f"refs/tags/{tag}")
+                forged = self.tar(commit)
+                self.git("update-ref", f"refs/tags/{tag}", oid)
+                self.assertNotEqual(self.archival(forged), tag)
+                self.assertEqual(self.archival(gunzip(honest)), tag)
+                self.tarball(forged)
+                self.refused(f"{self.tgz} is not {tag}'s source tarball: sysdir-{self.v}/.git_archival.txt: "
+                             f"its bytes differ from the tag's", "--tag-unsigned")
+
+    def test_the_callers_tag_gpgsign(self):
+        config = os.path.join(SCRATCH, "gitconfig-" + self.id())
+        write(config, b"[tag]\n\tgpgSign = true\n")
+        self.addCleanup(os.unlink, config)
+        with unittest.mock.patch.dict(V.ENV, GIT_CONFIG_GLOBAL=config):
+            self.passes("--tag-unsigned")
+
+
+
 class Earlier(Case):
     """An earlier signing counts only by the key that the caller names."""
 
