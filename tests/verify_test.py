@@ -1552,6 +1552,18 @@ class Refs(Case):
 
 
 
+    def test_a_clone_of_another_owner(self):
+        c = tempfile.mkdtemp(prefix="owned.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, c, True)
+        c = os.path.join(c, "clone")
+        shutil.copytree(BASE, c, symlinks=True)
+        subprocess.run(["chown", "-R", "nobody", c], check=True)
+        self.clone = c
+        self.refused("git refuses the clone here, detected dubious ownership: it belongs to another user; "
+                     "run it as the clone's owner, or, trusting that owner, mark it safe "
+                     f"(git config --global --add safe.directory {c})", "--tag-unsigned")
+
+
 class Earlier(Case):
     """An earlier signing counts only by the key that the caller names."""
 
