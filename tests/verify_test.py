@@ -103,6 +103,16 @@ def new_key(name, *, faked=None, expire="1d"):
     return re.search(r"^fpr:+([0-9A-F]+):", listed, re.M).group(1)
 
 
+def new_subkey(name):
+    """A primary key that certifies alone and its one signing subkey:
+    (primary, subkey)."""
+    primary = new_key(name)
+    gpg("--passphrase", "", "--quick-add-key", primary, "ed25519", "sign", "1d")
+    listed = gpg("--with-colons", "--list-secret-keys", primary).decode()
+    fprs = re.findall(r"^fpr:+([0-9A-F]+):", listed, re.M)
+    return primary, fprs[1]
+
+
 def setUpModule():
     global SCRATCH, BASE, GNUPGHOME
     if not WORK:
@@ -1418,6 +1428,16 @@ class Tags(Case):
         self.make_tag(signer=KEYS["tag"])
         facts, said = self.passes("--tag-key", KEYS["tag"])
         self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
+
+    def test_signed_by_a_subkey_named(self):
+        """A subkey named is refused, naming its primary, by which it verifies."""
+        self.new_clone()
+        primary, subkey = new_subkey("subkey-tagger")
+        self.make_tag(signer=subkey)
+        self.refused(f"is signed by {subkey}, which --tag-key names, but that is a subkey of {primary}: "
+                     f"a key is named by its primary's fingerprint (--tag-key {primary},", "--tag-key", subkey)
+        facts, _ = self.passes("--tag-key", primary)
+        self.assertEqual(facts["tag"], f"signed by {primary}")
 
     def test_signed_by_a_stranger_of_the_keyring(self):
         self.new_clone()
