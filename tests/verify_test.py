@@ -578,6 +578,15 @@ class Derived(Case):
         self.sums()
         self.refused(f"its SPDX document names {URL}/beta/spdx/", "--tag-unsigned")
 
+    def test_spdx_namespace_with_more_after_it(self):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        text = read(p)
+        right = re.search(rb"^DocumentNamespace: .*$", text, re.M).group(0)
+        write(p, text.replace(right, right + b"-mallory"))
+        self.sums()
+        commit = re.search(r"^Commit: (.*)$", read(os.path.join(self.d, self.info)).decode(), re.M).group(1)
+        self.refused(f"its SPDX document names {URL}/spdx/sysdir-{self.v}-{commit}-mallory", "--tag-unsigned")
+
     def test_spdx_one_line_more(self):
         p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
         write(p, read(p) + b"FileComment: <text>mallory</text>\n")
@@ -697,8 +706,11 @@ class Derived(Case):
         self.assertNotIn(SCRATCH, said)
 
     def test_news_of_another_version(self):
-        self.forged_commit("NEWS.md", f"## {self.v} ".encode(), b"## 9.9.9 ")
-        self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
+        # Another version, and one that begins with the release's.
+        for other in ("9.9.9", f"{self.v}0"):
+            with self.subTest(other):
+                self.forged_commit("NEWS.md", f"## {self.v} ".encode(), f"## {other} ".encode())
+                self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
 
     def test_the_placeholder_url_base(self):
         placeholder = sh("placeholder url-base", cwd=BASE).decode().strip()
@@ -1426,8 +1438,10 @@ class Tags(Case):
     def test_signed_by_the_key_named(self):
         self.new_clone()
         self.make_tag(signer=KEYS["tag"])
-        facts, said = self.passes("--tag-key", KEYS["tag"])
-        self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
+        for name, given in (("upper case", KEYS["tag"]), ("lower case", KEYS["tag"].lower())):
+            with self.subTest(name):
+                facts, said = self.passes("--tag-key", given)
+                self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
 
     def test_signed_by_a_subkey_named(self):
         """A subkey named is refused, naming its primary, by which it verifies."""
@@ -1570,8 +1584,6 @@ class Refs(Case):
         with unittest.mock.patch.dict(V.ENV, GIT_CONFIG_GLOBAL=config):
             self.passes("--tag-unsigned")
 
-
-
     def test_a_clone_of_another_owner(self):
         c = tempfile.mkdtemp(prefix="owned.", dir=SCRATCH)
         self.addCleanup(shutil.rmtree, c, True)
@@ -1582,6 +1594,10 @@ class Refs(Case):
         self.refused("git refuses the clone here, detected dubious ownership: it belongs to another user; "
                      "run it as the clone's owner, or, trusting that owner, mark it safe "
                      f"(git config --global --add safe.directory {c})", "--tag-unsigned")
+
+    def test_a_subfolder_of_the_clone(self):
+        self.clone = os.path.join(BASE, "packaging")
+        self.refused("run it from the root of a clone of sysdir", "--tag-unsigned")
 
 
 class Earlier(Case):
