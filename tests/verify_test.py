@@ -1544,7 +1544,8 @@ class Refs(Case):
         import io
         import tarfile
         with tarfile.open(fileobj=io.BytesIO(tar)) as t:
-            text = t.extractfile(f"sysdir-{self.v}/.git_archival.txt").read().decode()
+            name, = [n for n in t.getnames() if re.fullmatch(r"sysdir-[0-9.]+/\.git_archival\.txt", n)]
+            text = t.extractfile(name).read().decode()
         return re.search(r"^describe: (.*)$", text, re.M).group(1)
 
     def test_other_tags_of_the_clone(self):
@@ -1576,6 +1577,60 @@ class Refs(Case):
                 self.tarball(forged)
                 self.refused(f"{self.tgz} is not {tag}'s source tarball: sysdir-{self.v}/.git_archival.txt: "
                              f"its bytes differ from the tag's", "--tag-unsigned")
+
+    def release_source(self):
+        """packaging/release --source in self.clone: its tarball's SHA-256
+        and its .git_archival.txt's describe."""
+        done = subprocess.run([os.path.join(self.clone, "packaging/release"), "--source", "--url-base", URL],
+                              cwd=self.clone, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        tgz, = [n for n in os.listdir(os.path.join(self.clone, "dist")) if n.endswith(".tar.gz")]
+        data = read(os.path.join(self.clone, "dist", tgz))
+        # A hash, not the bytes: a difference of megabytes is no message.
+        return hashlib.sha256(data).hexdigest(), self.archival(gunzip(data))
+
+    def test_the_release_reads_the_history_the_verifier_reads(self):
+        """packaging/release, the tree's own, makes its tarball in a history
+        of its own: a tagged release's bytes stay the same beside other
+        tags, and between releases .git_archival.txt counts from the
+        highest release tag merged into HEAD, as packaging/version does."""
+        self.new_clone()
+        shutil.copyfile(os.path.join(HERE, "packaging/release"), os.path.join(self.clone, "packaging/release"))
+        self.commit_at("the release under test", later=1)
+        tag = f"v{self.v}"
+        self.git("tag", "-f", "-a", "--no-sign", "-m", "again", tag)
+        honest, described = self.release_source()
+        self.assertEqual(described, tag)
+        rows = [
+            ("a tag of the tag", ["-c", "advice.nestedTag=false", "tag", "-a", "--no-sign", "-m", "t", "v0.0.0", tag]),
+            ("a higher tag on an ancestor", ["tag", "-a", "--no-sign", "-m", "h", "v9.9.9", "HEAD~1"]),
+        ]
+        for name, planted in rows:
+            with self.subTest(name):
+                self.git(*planted)
+                try:
+                    self.assertEqual(self.release_source(), (honest, tag))
+                finally:
+                    self.git("tag", "-d", planted[-2])
+        with self.subTest("between releases, a lower tag nearer HEAD"):
+            # A side branch from the release, tagged v0.9.0, merged after
+            # one more commit: git describe in the clone says v0.9.0.
+            self.git("checkout", "-q", "-b", "side")
+            p = os.path.join(self.clone, "README.md")
+            write(p, read(p) + b"side\n")
+            self.commit_at("side", later=2)
+            self.git("tag", "-a", "--no-sign", "-m", "lower", "v0.9.0")
+            self.git("checkout", "-q", "-")
+            p = os.path.join(self.clone, "CONTRIBUTING.md")
+            write(p, read(p) + b"main\n")
+            self.commit_at("main", later=3)
+            self.git("merge", "-q", "--no-edit", "side")
+            self.assertEqual(self.git("describe", "--tags", "--match", "v[0-9]*", "--abbrev=0"), "v0.9.0")
+            head, n = self.git("rev-parse", "HEAD"), self.git("rev-list", "--count", f"{tag}..HEAD")
+            self.assertEqual(self.release_source()[1], f"{tag}-{n}-g{head}")
+            version = subprocess.run([os.path.join(self.clone, "packaging/version")], capture_output=True,
+                                     text=True, check=True).stdout.strip()
+            self.assertEqual(version, f"{self.v}.{n}")
 
     def test_the_callers_tag_gpgsign(self):
         config = os.path.join(SCRATCH, "gitconfig-" + self.id())
