@@ -1632,12 +1632,24 @@ class Refs(Case):
                                      text=True, check=True).stdout.strip()
             self.assertEqual(version, f"{self.v}.{n}")
 
-    def test_the_callers_tag_gpgsign(self):
-        config = os.path.join(SCRATCH, "gitconfig-" + self.id())
-        write(config, b"[tag]\n\tgpgSign = true\n")
-        self.addCleanup(os.unlink, config)
-        with unittest.mock.patch.dict(V.ENV, GIT_CONFIG_GLOBAL=config):
-            self.passes("--tag-unsigned")
+    def test_the_callers_git_configuration(self):
+        """The caller's git configuration (GIT_CONFIG_GLOBAL, as a home's)
+        reaches none of the verifier's own repositories."""
+        d = tempfile.mkdtemp(prefix="gitconfig.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, d, True)
+        # A template whose info/attributes the tag's scripts would refuse.
+        os.makedirs(os.path.join(d, "template", "info"))
+        write(os.path.join(d, "template", "info", "attributes"), b"* -export-subst\n")
+        rows = [
+            ("tag.gpgSign", "[tag]\n\tgpgSign = true\n"),
+            ("init.templateDir", f"[init]\n\ttemplateDir = {os.path.join(d, 'template')}\n"),
+        ]
+        for name, text in rows:
+            with self.subTest(name):
+                config = os.path.join(d, name)
+                write(config, text.encode())
+                with unittest.mock.patch.dict(V.ENV, GIT_CONFIG_GLOBAL=config):
+                    self.passes("--tag-unsigned")
 
     def test_a_clone_of_another_owner(self):
         c = tempfile.mkdtemp(prefix="owned.", dir=SCRATCH)
