@@ -76,7 +76,7 @@ class Keys(dict):
     """The throwaway keys, each made when a case first asks for it, so
     that one case run alone makes only its own."""
 
-    kinds = {"tag": ("tagger", {}), "stranger": ("stranger", {}),
+    kinds = {"tag": ("tagger", {}), "stranger": ("stranger", {}), "rebuilder": ("rebuilder", {}),
              # A key that expired a year ago: made, and used, at a faked time.
              "expired": ("expired", {"faked": "20250101T000000", "expire": "1d"})}
 
@@ -114,6 +114,16 @@ def new_key(name, *, faked=None, expire="1d"):
         expire)
     listed = gpg("--with-colons", "--list-secret-keys", f"{name}@sysdir.invalid").decode()
     return re.search(r"^fpr:+([0-9A-F]+):", listed, re.M).group(1)
+
+
+def new_subkey(name):
+    """A primary key that certifies alone and its one signing subkey:
+    (primary, subkey)."""
+    primary = new_key(name)
+    gpg("--passphrase", "", "--quick-add-key", primary, "ed25519", "sign", "1d")
+    listed = gpg("--with-colons", "--list-secret-keys", primary).decode()
+    fprs = re.findall(r"^fpr:+([0-9A-F]+):", listed, re.M)
+    return primary, fprs[1]
 
 
 def setUpModule():
@@ -223,8 +233,9 @@ class Case(unittest.TestCase):
     def refused(self, text, *args, dist=None, url=URL):
         with self.assertRaises(V.Refused) as caught:
             self.run_verify(dist or self.d, *args, url=url)
-        self.assertIn(text, str(caught.exception))
-        return str(caught.exception)
+        said = "\n".join([str(caught.exception), *caught.exception.details])
+        self.assertIn(text, said)
+        return said
 
     def command(self, text, *args, dist=None):
         """packaging/verify run as a program on dist, as the signer runs it:
@@ -401,8 +412,8 @@ class Fixture(Case):
         """.ci/releases' second release, made to compare, its tests not run."""
         info = read(os.path.join(SECOND, self.info)).decode()
         self.assertIn("\nTests: skipped, a build to compare\n", info)
-        facts, _ = self.passes("--tag-unsigned", "--rebuilt", SECOND)
-        self.assertEqual(facts["compared"], [hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()])
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt-unsigned", SECOND)
+        self.assertEqual(facts["compared"], [(hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest(), None)])
 
     def test_the_second_release_is_no_dist(self):
         self.refused("its builds skipped their tests, so it is signed nowhere", "--tag-unsigned", dist=SECOND)
@@ -602,6 +613,15 @@ class Derived(Case):
         self.sums()
         self.refused(f"its SPDX document names {URL}/beta/spdx/", "--tag-unsigned")
 
+    def test_spdx_namespace_with_more_after_it(self):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        text = read(p)
+        right = re.search(rb"^DocumentNamespace: .*$", text, re.M).group(0)
+        write(p, text.replace(right, right + b"-mallory"))
+        self.sums()
+        commit = re.search(r"^Commit: (.*)$", read(os.path.join(self.d, self.info)).decode(), re.M).group(1)
+        self.refused(f"its SPDX document names {URL}/spdx/sysdir-{self.v}-{commit}-mallory", "--tag-unsigned")
+
     def test_spdx_one_line_more(self):
         p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
         write(p, read(p) + b"FileComment: <text>mallory</text>\n")
@@ -726,8 +746,11 @@ class Derived(Case):
         self.assertNotIn(SCRATCH, said)
 
     def test_news_of_another_version(self):
-        self.forged_commit("NEWS.md", f"## {self.v} ".encode(), b"## 9.9.9 ")
-        self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
+        # Another version, and one that begins with the release's.
+        for other in ("9.9.9", f"{self.v}0"):
+            with self.subTest(other):
+                self.forged_commit("NEWS.md", f"## {self.v} ".encode(), f"## {other} ".encode())
+                self.refused(f"NEWS.md does not begin with {self.v}'s entry", "--tag-unsigned")
 
     def test_the_placeholder_url_base(self):
         placeholder = sh("placeholder url-base", cwd=BASE).decode().strip()
@@ -1132,6 +1155,400 @@ def tar_header(name, size):
     return info.tobuf(format=tarfile.GNU_FORMAT)
 
 
+class Packages(Case):
+    """Each package's own fields, read with or without a rebuild: one of
+    another version, target or home page is refused under this one's
+    name. Each a forgery and its refusal."""
+
+    def row(self, text, d=None):
+        self.refused(text, "--tag-unsigned", dist=d)
+
+    def fresh(self, name):
+        """The copy's file name, as the fixture holds it; its path."""
+        p = os.path.join(self.d, name)
+        shutil.copyfile(os.path.join(ONE, "dist", name), p)
+        return p
+
+    def not_named(self, file, said):
+        return f"{file} is not the package that v{self.v}'s packaging names so: {said}"
+
+    def rpm_built(self, fields, arch):
+        """An RPM that rpmbuild makes of fields (its build file's tags; None:
+        left out) for arch, in a folder of the case's own, its home too."""
+        d = tempfile.mkdtemp(prefix="rpmbuild.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, d, True)
+        tags = [f"{k}: {v}" for k, v in fields.items() if v is not None]
+        write(os.path.join(d, "forged"), ("\n".join(tags + ["Summary: forged", "License: ISC",
+                                                                  f"BuildArch: {arch}", "%description",
+                                                                  "forged", "%files", ""])).encode())
+        subprocess.run(["rpmbuild", "-bb", "--quiet", "--target", arch, "--define", f"_topdir {d}/top",
+                        "--define", f"_tmppath {d}/tmp", "--define", "_build_id_links none", "forged"],
+                       cwd=d, env=dict(os.environ, HOME=d), check=True, stdout=subprocess.DEVNULL)
+        made = [os.path.join(r, f) for r, _, fs in os.walk(os.path.join(d, "top", "RPMS")) for f in fs]
+        self.assertEqual(len(made), 1, made)
+        return made[0]
+
+    def test_a_deb_of_other_fields(self):
+        rows = [
+            ("an older version", "Version", "0.9.0", self.not_named(self.deb, f"Version: 0.9.0, not {self.v}")),
+            ("the version with an epoch", "Version", f"1:{self.v}",
+             self.not_named(self.deb, f"Version: 1:{self.v}, not {self.v}")),
+            ("another package", "Package", "sysdir-evil", self.not_named(self.deb, "Package: sysdir-evil, not sysdir")),
+            ("another architecture", "Architecture", "arm64",
+             self.not_named(self.deb, "Architecture: arm64, not amd64")),
+            ("no version", "Version", None, f"reading {self.deb} failed"),
+            ("a home page of two lines", "Homepage", f"{URL}\n {URL}/beta",
+             f"{self.deb}'s control holds a field of more than one line"),
+            ("no home page", "Homepage", None, f"{self.deb} names the home page (none)"),
+        ]
+        for name, field, value, text in rows:
+            with self.subTest(name):
+                deb_control(self.fresh(self.deb), field, value)
+                self.sums()
+                self.row(text)
+
+    def test_an_rpm_of_other_fields(self):
+        """RPMs made by rpmbuild, each of one field other than the x86_64
+        RPM's; the control, of none, passes."""
+        rpm = f"sysdir-{self.v}-1.x86_64.rpm"
+        right = {"Name": "sysdir", "Version": self.v, "Release": "1", "URL": URL}
+        rows = [
+            ("the control", {}, None),
+            ("another home page", {"URL": "https://another.example"},
+             f"{rpm} names the home page https://another.example"),
+            ("no home page", {"URL": None}, f"{rpm} names the home page (none)"),
+            ("an older version", {"Version": "0.9.0"}, self.not_named(rpm, f"VERSION: 0.9.0, not {self.v}")),
+            ("another release", {"Release": "2"}, self.not_named(rpm, "RELEASE: 2, not 1")),
+            ("an epoch", {"Epoch": "1"}, self.not_named(rpm, "EPOCH: 1, not (none)")),
+            ("another name", {"Name": "sysdir-evil"}, self.not_named(rpm, "NAME: sysdir-evil, not sysdir")),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                shutil.copyfile(self.rpm_built(dict(right, **change), "x86_64"), os.path.join(self.d, rpm))
+                self.sums()
+                if text is None:
+                    self.passes("--tag-unsigned")
+                else:
+                    self.row(text)
+
+    def test_one_targets_package_as_anothers(self):
+        v = self.v
+        rows = [
+            (f"sysdir_{v}_arm64.deb", self.deb, self.not_named(self.deb, "Architecture: arm64, not amd64")),
+            (f"sysdir-{v}-1.aarch64.rpm", f"sysdir-{v}-1.x86_64.rpm",
+             self.not_named(f"sysdir-{v}-1.x86_64.rpm", "ARCH: aarch64, not x86_64")),
+            (f"sysdir-{v}-linux-aarch64.tar.gz", f"sysdir-{v}-linux-x86_64.tar.gz",
+             f"sysdir-{v}-linux-x86_64.tar.gz's members do not all lie in its one folder sysdir-{v}-linux-x86_64: "
+             f"sysdir-{v}-linux-aarch64/"),
+            (f"sysdir-{v}-linux-x86_64-musl.tar.gz", f"sysdir-{v}-linux-x86_64.tar.gz",
+             f"sysdir-{v}-linux-x86_64.tar.gz's members do not all lie in its one folder sysdir-{v}-linux-x86_64: "
+             f"sysdir-{v}-linux-x86_64-musl/"),
+            (f"sysdir-{v}-windows-x86_64.zip", f"sysdir-{v}-windows-i686.zip",
+             f"sysdir-{v}-windows-i686.zip's members do not all lie in its one folder sysdir-{v}-windows-i686: "
+             f"sysdir-{v}-windows-x86_64/"),
+        ]
+        for source, target, text in rows:
+            with self.subTest(f"{source} as {target}"):
+                shutil.copyfile(os.path.join(ONE, "dist", source), os.path.join(self.d, target))
+                self.sums()
+                self.row(text)
+                self.fresh(target)
+
+    def test_archive_members_out_of_the_folder(self):
+        rows = [
+            ("a second top folder", ["{top}/bin/sysdir", "other/bin/sysdir"], "other/bin/sysdir"),
+            ("a member up and out", ["{top}/bin/sysdir", "{top}/../evil"], "{top}/../evil"),
+            ("an absolute member", ["{top}/bin/sysdir", "/etc/evil"], "/etc/evil"),
+            ("a member in the folder's parent", ["{top}/bin/sysdir", "../evil"], "../evil"),
+            ("a member beside the folder", ["{top}/bin/sysdir", "evil"], "evil"),
+            ("a . part", ["{top}/./bin/sysdir"], "{top}/./bin/sysdir"),
+            ("a backslash", ["{top}/..\\..\\evil"], "{top}/..\\..\\evil"),
+            ("nothing", [], "it holds none"),
+        ]
+        for kind, ext in (("tgz", "tar.gz"), ("zip", "zip")):
+            top = f"sysdir-{self.v}-{'linux' if kind == 'tgz' else 'windows'}-x86_64"
+            file = f"{top}.{ext}"
+            for name, members, text in rows:
+                with self.subTest(f"{kind}: {name}"):
+                    archive(os.path.join(self.d, file), kind, [m.format(top=top) for m in members])
+                    self.sums()
+                    self.row(f"{file}'s members do not all lie in its one folder {top}: {text.format(top=top)}")
+                    self.fresh(file)
+
+    def test_a_tar_gz_read_as_it_inflates(self):
+        """A member larger than a release's file (here 1 MiB) is refused
+        once the stream inflates past it, and a broken stream refused."""
+        top = f"sysdir-{self.v}-linux-x86_64"
+        file = f"{top}.tar.gz"
+        archive(os.path.join(self.d, file), "tgz", [f"{top}/big"], size=2 << 20)
+        self.sums()
+        with unittest.mock.patch.object(V, "MAX_FILE", 1 << 20):
+            self.row(f"{file} inflates to more than {1 << 20} bytes: refused unread")
+        rows = [
+            ("cut short", lambda data: data[:len(data) // 2], f"{file}: its gzip stream is cut short"),
+            ("no gzip", gunzip, f"{file} cannot be read as a .tar.gz"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                p = self.fresh(file)
+                write(p, change(read(p)))
+                self.sums()
+                self.row(text)
+
+    def test_members_counted_as_read(self):
+        """An archive of more members than a release's files (here 40)
+        is refused: the count is kept as the headers are read."""
+        for kind, ext in (("tgz", "tar.gz"), ("zip", "zip")):
+            top = f"sysdir-{self.v}-{'linux' if kind == 'tgz' else 'windows'}-x86_64"
+            file = f"{top}.{ext}"
+            with self.subTest(kind):
+                archive(os.path.join(self.d, file), kind, [f"{top}/{i}" for i in range(41)])
+                self.sums()
+                with unittest.mock.patch.object(V, "MAX_FILES", 40):
+                    self.row(f"{file} holds more than 40 members: no package does")
+                self.fresh(file)
+
+    def test_a_zips_executable(self):
+        v = self.v
+        file = f"sysdir-{v}-windows-x86_64.zip"
+        exe = f"sysdir-{v}-windows-x86_64/sysdir.exe"
+        x, y, z = (int(p) for p in v.split("."))
+
+        def number_at(offset, value):
+            def change(data):
+                at = fixed_info(data) + offset
+                return data[:at] + struct.pack("<I", value) + data[at + 4:]
+            return change
+
+        rows = [
+            ("another file version", number_at(12, (z + 1) << 16),
+             f"{file}: {exe}'s file version is {x}.{y}.{z + 1}.0, not {v}.0"),
+            ("another product version", number_at(20, (z + 1) << 16),
+             f"{file}: {exe}'s product version is {x}.{y}.{z + 1}.0, not {v}.0"),
+            ("a fourth number", number_at(12, z << 16 | 1), f"{file}: {exe}'s file version is {v}.1, not {v}.0"),
+            ("another major version", number_at(8, (x + 1) << 16 | y),
+             f"{file}: {exe}'s file version is {x + 1}.{y}.{z}.0, not {v}.0"),
+            ("another product major version", number_at(16, (x + 1) << 16 | y),
+             f"{file}: {exe}'s product version is {x + 1}.{y}.{z}.0, not {v}.0"),
+            ("no executable", lambda data: None, f"{file} holds no .exe"),
+            ("no PE file", lambda data: b"#!/bin/sh\n", f"{file}: {exe} is no Windows executable: no MZ header"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                zip_changed(self.fresh(file), change)
+                self.sums()
+                self.row(text)
+
+    def test_one_targets_executable_as_anothers(self):
+        """The x86_64 .zip, its folder renamed as the i686 one's."""
+        v = self.v
+        i686 = f"sysdir-{v}-windows-i686.zip"
+        p = os.path.join(self.d, i686)
+        shutil.copyfile(os.path.join(ONE, "dist", f"sysdir-{v}-windows-x86_64.zip"), p)
+        zip_changed(p, lambda data: data, rename=(f"sysdir-{v}-windows-x86_64/", f"sysdir-{v}-windows-i686/"))
+        self.sums()
+        self.row(f"{i686}: sysdir-{v}-windows-i686/sysdir.exe is for the PE machine 0x8664, not i686's 0x14c")
+
+    def test_an_executable_read_no_further_than_a_file(self):
+        file = f"sysdir-{self.v}-windows-x86_64.zip"
+        zip_changed(self.fresh(file), lambda data: bytes(2 << 20))
+        self.sums()
+        member = f"sysdir-{self.v}-windows-x86_64/sysdir.exe"
+        with unittest.mock.patch.object(V, "MAX_FILE", 1 << 20):
+            # zip_members refuses it by its declared size before zip_read
+            # would inflate it; zip_read's own bound, read alone.
+            self.row(f"{file}: {member} declares {2 << 20} bytes, more than any release's file ({1 << 20})")
+            with self.assertRaises(V.Refused) as caught:
+                V.zip_read(read(os.path.join(self.d, file)), file)
+            self.assertEqual(str(caught.exception), f"{file}: {member} inflates to more than {1 << 20} bytes: refused unread")
+
+
+class PackageNames(unittest.TestCase):
+    """What a package must say of itself, from the name that the tag's
+    packaging gives its file; which members lie in an archive's folder."""
+
+    def test_expected(self):
+        u = URL
+        rows = [
+            ("deb", "sysdir_1.0.1_amd64.deb", "amd64",
+             {"Package": "sysdir", "Version": "1.0.1", "Architecture": "amd64", "Homepage": u}),
+            ("deb", "sysdir_1.0.1_arm64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sysdir_1.0.2_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "_1.0.1_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sys_dir_1.0.1_amd64.deb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("deb", "sysdir_1.0.1_amd64.udeb", "amd64", "not PACKAGE_1.0.1_amd64.deb"),
+            ("rpm", "sysdir-1.0.1-1.x86_64.rpm", "x86_64",
+             {"NAME": "sysdir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "1", "ARCH": "x86_64", "URL": u}),
+            ("rpm", "sys-dir-1.0.1-3.x86_64.rpm", "x86_64",
+             {"NAME": "sys-dir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "3", "ARCH": "x86_64", "URL": u}),
+            ("rpm", "sysdir-1.0.11-1.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "sysdir-1.0.1-1.aarch64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "-1.0.1-1.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("rpm", "sysdir-1.0.1-.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            ("tgz", "sysdir-1.0.1-linux-x86_64.tar.gz", "linux-x86_64", {"top": "sysdir-1.0.1-linux-x86_64"}),
+            ("zip", "sysdir-1.0.1-windows-i686.zip", "windows-i686", {"top": "sysdir-1.0.1-windows-i686"}),
+            ("zip", ".zip", "windows-i686", "of no kind known here"),
+            ("tgz", "sysdir-1.0.1-linux-x86_64.tgz", "linux-x86_64", "of no kind known here"),
+            ("msi", "sysdir-1.0.1.msi", "x64", "of no kind known here"),
+        ]
+        for kind, file, name, want in rows:
+            with self.subTest(file):
+                got = V.package_expected(kind, file, name, "1.0.1", u)
+                if isinstance(want, str):
+                    self.assertIsInstance(got, str)
+                    self.assertIn(want, got)
+                else:
+                    self.assertEqual(got, want)
+
+    def test_made_lines(self):
+        """The tag's lines of what it makes, each KIND ROW-NAME FILE: one
+        of other words, or of a kind it has no file name for, is refused
+        before any file is read."""
+        rows = [
+            ("two words", "deb amd64", "no package of one kind, name and file: 'deb amd64'"),
+            ("four words", "deb amd64 sysdir_1.0.1_amd64.deb sysdir_1.0.1_arm64.deb", "no package of one kind"),
+            ("a kind of no file name", "msi x64 ", "names a msi package , of no kind known here"),
+        ]
+        for name, line, text in rows:
+            with self.subTest(name):
+                with self.assertRaises(V.Refused) as caught:
+                    V.packages_read("no-dist", [line], "1.0.1", URL, "no-work", "DIST")
+                self.assertIn(text, str(caught.exception))
+
+    def test_windows_expected(self):
+        rows = [
+            ("windows-x86_64", "1.0.1", ("x86_64", 0x8664, (1, 0, 1, 0))),
+            ("windows-i686", "65535.0.2", ("i686", 0x14C, (65535, 0, 2, 0))),
+            ("windows-aarch64", "0.0.0", ("aarch64", 0xAA64, (0, 0, 0, 0))),
+            ("windows-riscv64", "1.0.1", "no PE machine is known here for the processor riscv64"),
+            ("windows-arm64", "1.0.1", "no PE machine is known here for the processor arm64"),
+            ("windows-x86_64-musl", "1.0.1", "no PE machine is known here for the processor x86_64-musl"),
+            ("windows-x86_64", "65536.0.0", "65536.0.0 is no version that Windows keeps"),
+            ("windows-x86_64", "1.0.70000", "1.0.70000 is no version that Windows keeps"),
+            ("windows-x86_64", "1.0.1.2", "1.0.1.2 is no version that Windows keeps"),
+        ]
+        for name, version, want in rows:
+            with self.subTest(f"{name} {version}"):
+                got = V.windows_expected(name, version)
+                if isinstance(want, str):
+                    self.assertIsInstance(got, str)
+                    self.assertIn(want, got)
+                else:
+                    self.assertEqual(got, want)
+
+    def test_rpm_lines(self):
+        """rpm's lines, one a field: a value with a line break of its own
+        is a line too many, not a field cut short."""
+        own = b"sysdir\n(none)\n1.0.1\n1\nx86_64\nhttps://sysdir.example\n"
+        rows = [
+            ("its own", own, {"NAME": "sysdir", "EPOCH": "(none)", "VERSION": "1.0.1", "RELEASE": "1", "ARCH": "x86_64",
+                              "URL": "https://sysdir.example"}),
+            ("a URL of two lines", own + b"https://another.example\n", "are not 6 lines"),
+            ("a line less", own.replace(b"(none)\n", b""), "are not 6 lines"),
+            ("no LF after its last", own + b"https://another.example", "are not 6 lines"),
+        ]
+        for name, out, want in rows:
+            with self.subTest(name), unittest.mock.patch.object(
+                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
+                if isinstance(want, str):
+                    with self.assertRaises(V.Refused) as caught:
+                        V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db")
+                    self.assertIn(want, str(caught.exception))
+                else:
+                    self.assertEqual(V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db"), want)
+
+    def test_outside(self):
+        top = "sysdir-1.0.1-linux-x86_64"
+        rows = [
+            ([top, f"{top}/", f"{top}/bin", f"{top}/bin/", f"{top}/bin/sysdir"], []),
+            ([f"{top}x/bin", f"{top}-musl/bin"], [f"{top}x/bin", f"{top}-musl/bin"]),
+            ([f"{top}//bin", f"{top}/bin//"], [f"{top}//bin", f"{top}/bin//"]),
+            ([f"{top}/..", f"{top}/.", f"{top}/a/../b"], [f"{top}/..", f"{top}/.", f"{top}/a/../b"]),
+            ([f"./{top}/bin", f"/{top}/bin", f"{top}\\bin", f"{top}/bin\\..\\..\\x"],
+             [f"./{top}/bin", f"/{top}/bin", f"{top}\\bin", f"{top}/bin\\..\\..\\x"]),
+            (["sysdir-1.0.1-linux", ""], ["sysdir-1.0.1-linux", ""]),
+        ]
+        for names, wrong in rows:
+            with self.subTest(names):
+                self.assertEqual(V.outside(names, top), wrong)
+
+
+class Executables(Case):
+    """The PE reader, on the fixture's executables with one fault each:
+    every fault a refusal that names it, never another exception."""
+
+    def exes(self):
+        for p in ("x86_64", "i686", "aarch64"):
+            yield p, zip_exe(os.path.join(ONE, "dist", f"sysdir-{self.v}-windows-{p}.zip"))
+
+    def test_the_fixtures_own(self):
+        parts = tuple(int(p) for p in self.v.split(".")) + (0,)
+        for p, data in self.exes():
+            with self.subTest(p):
+                machine = {"x86_64": 0x8664, "i686": 0x14C, "aarch64": 0xAA64}[p]
+                self.assertEqual(V.pe_read(data, p), (machine, parts, parts))
+
+    def test_faults(self):
+        def u32(at, value):
+            return lambda d, o: d[:o[at]] + struct.pack("<I", value) + d[o[at] + 4:]
+
+        def u16(at, value):
+            return lambda d, o: d[:o[at]] + struct.pack("<H", value) + d[o[at] + 2:]
+
+        rows = [
+            ("no MZ", lambda d, o: b"ZM" + d[2:], "is no Windows executable: no MZ header"),
+            ("cut in its DOS header", lambda d, o: d[:0x3C], "its DOS header lies outside its 60 bytes"),
+            ("its PE header past the end", lambda d, o: d[:0x3C] + struct.pack("<I", len(d) - 8) + d[0x40:],
+             "its PE header lies outside"),
+            ("no PE signature", lambda d, o: d[:o["pe"]] + b"PE\0\1" + d[o["pe"] + 4:], "no PE signature at"),
+            ("another optional header", u16("opt", 0x10C), "is neither PE32's nor PE32+'s (magic 0x10c)"),
+            ("fewer data directories", u32("count", 2), "has no resource table"),
+            ("no resource table", u32("resources", 0), "has no resource table"),
+            ("a resource table in no section", u32("resources", 0x7FFFFF00),
+             "its resource table lies in no section's data"),
+            ("cut in its section table", lambda d, o: d[:o["sections"] + 10], "its section table lies outside"),
+            ("cut in its resource table", lambda d, o: d[:o["rsrc"] + 8], "its resource table lies outside"),
+            ("no version resource", lambda d, o: type_id(d, o, 16, 17), "holds 0 version resources by type, not one"),
+            ("two version resources", lambda d, o: type_id(d, o, 24, 16), "holds 2 version resources by type, not one"),
+            ("its type a leaf", lambda d, o: type_leaf(d, o, 16),
+             "its version resource's type entry is not the tree's type level"),
+            ("another key",
+             lambda d, o: d.replace("VS_VERSION_INFO".encode("utf-16-le"), "VS_VERSION_INFP".encode("utf-16-le")),
+             "its version resource is not a VS_VERSIONINFO of a VS_FIXEDFILEINFO"),
+            ("another signature",
+             lambda d, o: d[:fixed_info(d)] + struct.pack("<I", 0xFEEF04BE) + d[fixed_info(d) + 4:],
+             "its VS_FIXEDFILEINFO's signature is 0xfeef04be, not 0xfeef04bd"),
+            ("cut in its VS_FIXEDFILEINFO", lambda d, o: d[:fixed_info(d) + 8], "lies"),
+        ]
+        for p, data in self.exes():
+            o = pe_offsets(data)
+            for name, change, text in rows:
+                with self.subTest(f"{p}: {name}"):
+                    with self.assertRaises(V.Refused) as caught:
+                        V.pe_read(change(data, o), "sysdir.exe")
+                    self.assertIn(text, str(caught.exception))
+
+    def test_any_cut_or_byte_is_a_refusal_or_a_reading(self):
+        """Cut at every 61st byte, or one byte changed at every 13th: the
+        reader reads it or refuses it, and raises nothing else."""
+        for p, data in self.exes():
+            with self.subTest(p):
+                read_whole = []
+                for n in range(0, len(data), 61):
+                    try:
+                        V.pe_read(data[:n], "cut")
+                        read_whole.append(n)
+                    except V.Refused:
+                        pass
+                for n in range(0, len(data), 13):
+                    try:
+                        V.pe_read(data[:n] + bytes([data[n] ^ 0xFF]) + data[n + 1:], "changed")
+                    except V.Refused:
+                        pass
+                # No cut before the version resource's end reads.
+                self.assertEqual([n for n in read_whole if n < fixed_info(data) + 24], [])
+
+
 class Grammar(Case):
     """The .buildinfo, read exactly."""
 
@@ -1272,6 +1689,100 @@ class Sums(unittest.TestCase):
             with self.subTest(text):
                 self.assertEqual(V.sums_refused(text.encode())[0], want)
         self.assertEqual(V.sums_refused(f"{h}  sysdir-a\n".encode())[1], [(h, "sysdir-a")])
+
+
+class RebuiltBlocks(unittest.TestCase):
+    """The .signinfo's Rebuilt: block, in today's form and in the forms of
+    signings before rebuilds were signed, read by rebuilt_text."""
+
+    H = "a" * 64
+    K = "C" * 40
+    SAME = "each listing the same files with the same hashes"
+    NEW = f"{SAME}; their SHA256SUMS' hashes and who attests each:"
+    OLD = f"{SAME}; their SHA256SUMS' hashes:"
+    UNATTESTED = f"{SAME}, unattested (compared before rebuilds were signed); their SHA256SUMS' hashes:"
+
+    def test_lines(self):
+        h, k = self.H, self.K
+        rows = [
+            # today's form
+            ([f"1, {self.NEW}", f" {h} signed by {k}"], None),
+            ([f"1, {self.NEW}", f" {h} signed by {'D' * 64}"], None),
+            ([f"1, {self.NEW}", f" {h} unsigned, made by the signer"], None),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {h} unsigned, made by the signer"], None),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {h} signed by {'D' * 40}"], None),
+            (["none compared"], None),
+            # the earlier forms
+            ([f"1, {self.OLD}", f" {h}"], None),
+            ([f"2, {self.OLD}", f" {h}", f" {h}"], None),
+            ([f"1, {self.UNATTESTED}", f" {h}"], None),
+            # their faults
+            (["none compared", f" {h}"], "none compared lists no hash"),
+            ([f"2, {self.NEW}", f" {h} signed by {k}"], "counts 2 rebuilds but lists 1 hashes"),
+            ([f"1, {self.OLD}", f" {h}", f" {h}"], "counts 1 rebuilds but lists 2 hashes"),
+            ([f"2, {self.UNATTESTED}", f" {h}"], "counts 2 rebuilds but lists 1 hashes"),
+            ([f"0, {self.NEW}"], "is neither 'none compared' nor a count of rebuilds"),
+            ([f"01, {self.NEW}", f" {h} signed by {k}"], "is neither 'none compared' nor a count"),
+            ([f"1, {self.NEW} ", f" {h} signed by {k}"], "is neither 'none compared' nor a count"),
+            ([f"1, {self.SAME}", f" {h}"], "is neither 'none compared' nor a count"),
+            (["none compared "], "is neither 'none compared' nor a count"),
+            ([f"1, {self.NEW}", f" {h}"], "is not a SHA-256 and 'signed by FINGERPRINT' or 'unsigned, made by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k.lower()}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k[:-1]}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} signed by {k} "], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h.upper()} signed by {k}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f" {h} unsigned"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.NEW}", f"{h} signed by {k}"], "is not a SHA-256 and 'signed by"),
+            ([f"1, {self.OLD}", f" {h} signed by {k}"], "is not a SHA-256"),
+            ([f"1, {self.UNATTESTED}", f" {h} unsigned, made by the signer"], "is not a SHA-256"),
+            ([f"1, {self.OLD}", f" {h[:-1]}"], "is not a SHA-256"),
+            ([f"2, {self.NEW}", f" {h} signed by {k}", f" {'b' * 64} signed by {k}"],
+             f"{k} attests two rebuilds: each rebuilder counts once"),
+            ([f"2, {self.NEW}", f" {h} unsigned, made by the signer", f" {h} unsigned, made by the signer"],
+             "the signer attests two rebuilds: each rebuilder counts once"),
+        ]
+        for lines, want in rows:
+            with self.subTest(lines):
+                got = V.rebuilt_text(lines)
+                if want is None:
+                    self.assertIsNone(got)
+                else:
+                    self.assertIn(want, got or "")
+
+    def test_in_a_signinfo(self):
+        """The block as fields() reads it from a .signinfo, and its faults
+        said as the field's."""
+        head = ("Source: sysdir\nVersion: 1.0.1\nCommit: " + "1" * 40 + f"\nSigning-Key: {self.K}\n"
+                "Targets: default\n")
+        tail = "Signed-With:\n gpg: gpg (GnuPG) 2.2.40\n"
+        block = f"Rebuilt: 1, {self.NEW}\n {self.H} signed by {self.K}\n"
+        self.assertEqual(V.fields((head + block + tail).encode(), "s", V.SIGNINFO)["Rebuilt"],
+                         [f"1, {self.NEW}", f" {self.H} signed by {self.K}"])
+        with self.assertRaises(V.Refused) as caught:
+            V.fields((head + block.replace(" signed by ", " signed by  ") + tail).encode(), "s", V.SIGNINFO)
+        self.assertIn("s: Rebuilt: ' " + self.H + " signed by  " + self.K + "' is not a SHA-256", str(caught.exception))
+
+    def test_carried_over(self):
+        """A signing again keeps the block, marking an earlier one that
+        named no rebuilder unattested; what it writes reads again."""
+        h, k = self.H, self.K
+        rows = [
+            ([f"2, {self.OLD}", f" {h}", f" {h}"], [f"Rebuilt: 2, {self.UNATTESTED}", f" {h}", f" {h}"]),
+            ([f"1, {self.UNATTESTED}", f" {h}"], [f"Rebuilt: 1, {self.UNATTESTED}", f" {h}"]),
+            ([f"1, {self.NEW}", f" {h} signed by {k}"], [f"Rebuilt: 1, {self.NEW}", f" {h} signed by {k}"]),
+            ("none compared", ["Rebuilt: none compared"]),
+        ]
+        for given, want in rows:
+            with self.subTest(given):
+                got = V.rebuilt_carried(given)
+                self.assertEqual(got, want)
+                self.assertIsNone(V.rebuilt_text([got[0][len("Rebuilt: "):]] + got[1:]))
+
+    def test_written(self):
+        h, k = self.H, self.K
+        self.assertEqual(V.rebuilt_block([]), ["Rebuilt: none compared"])
+        self.assertEqual(V.rebuilt_block([(h, k), (h, None)]),
+                         [f"Rebuilt: 2, {self.NEW}", f" {h} signed by {k}", f" {h} unsigned, made by the signer"])
 
 
 def status(*lines):
@@ -1527,8 +2038,20 @@ class Tags(Case):
     def test_signed_by_the_key_named(self):
         self.new_clone()
         self.make_tag(signer=KEYS["tag"])
-        facts, said = self.passes("--tag-key", KEYS["tag"])
-        self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
+        for name, given in (("upper case", KEYS["tag"]), ("lower case", KEYS["tag"].lower())):
+            with self.subTest(name):
+                facts, said = self.passes("--tag-key", given)
+                self.assertEqual(facts["tag"], f"signed by {KEYS['tag']}")
+
+    def test_signed_by_a_subkey_named(self):
+        """A subkey named is refused, naming its primary, by which it verifies."""
+        self.new_clone()
+        primary, subkey = new_subkey("subkey-tagger")
+        self.make_tag(signer=subkey)
+        self.refused(f"is signed by {subkey}, which --tag-key names, but that is a subkey of {primary}: "
+                     f"a key is named by its primary's fingerprint (--tag-key {primary},", "--tag-key", subkey)
+        facts, _ = self.passes("--tag-key", primary)
+        self.assertEqual(facts["tag"], f"signed by {primary}")
 
     def test_signed_by_a_stranger_of_the_keyring(self):
         self.new_clone()
@@ -1629,6 +2152,138 @@ class Tags(Case):
         self.passes("--tag-unsigned")
 
 
+class Refs(Case):
+    """The clone's other refs reach neither the tarball made again nor the
+    tag's release in its clone: the verifier reads a history of its own."""
+
+    def archival(self, tar):
+        """The describe line of a tar stream's .git_archival.txt."""
+        import io
+        import tarfile
+        with tarfile.open(fileobj=io.BytesIO(tar)) as t:
+            name, = [n for n in t.getnames() if re.fullmatch(r"sysdir-[0-9.]+/\.git_archival\.txt", n)]
+            text = t.extractfile(name).read().decode()
+        return re.search(r"^describe: (.*)$", text, re.M).group(1)
+
+    def test_other_tags_of_the_clone(self):
+        """In each clone an honest DIST verifies, and a tarball made there,
+        whose .git_archival.txt says another describe, is refused."""
+        tag = f"v{self.v}"
+        rows = [
+            # (what, the ref planted, made where the release's tag was gone)
+            ("a tag of the tag at the release commit", ["-c", "advice.nestedTag=false", "tag", "-a", "--no-sign", "-m", "t", "v0.0.0", tag], False),
+            ("an rc tag", ["tag", "-a", "--no-sign", "-m", "rc", f"{tag}-rc1", tag + "^{commit}"], False),
+            ("a higher tag on an ancestor", ["tag", "-a", "--no-sign", "-m", "h", "v9.9.9", tag + "^{commit}~1"], True),
+        ]
+        honest = read(os.path.join(self.d, self.tgz))
+        for name, planted, untagged in rows:
+            with self.subTest(name):
+                self.new_clone()
+                commit = self.git("rev-parse", tag + "^{commit}")
+                self.git(*planted)
+                write(os.path.join(self.d, self.tgz), honest)
+                self.sums()
+                self.passes("--tag-unsigned")
+                oid = self.git("rev-parse", f"refs/tags/{tag}")
+                if untagged:
+                    self.git("update-ref", "-d", f"refs/tags/{tag}")
+                forged = self.tar(commit)
+                self.git("update-ref", f"refs/tags/{tag}", oid)
+                self.assertNotEqual(self.archival(forged), tag)
+                self.assertEqual(self.archival(gunzip(honest)), tag)
+                self.tarball(forged)
+                self.refused(f"{self.tgz} is not {tag}'s source tarball: sysdir-{self.v}/.git_archival.txt: "
+                             f"its bytes differ from the tag's", "--tag-unsigned")
+
+    def release_source(self):
+        """packaging/release --source in self.clone: its tarball's SHA-256
+        and its .git_archival.txt's describe."""
+        done = subprocess.run([os.path.join(self.clone, "packaging/release"), "--source", "--url-base", URL],
+                              cwd=self.clone, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        tgz, = [n for n in os.listdir(os.path.join(self.clone, "dist")) if n.endswith(".tar.gz")]
+        data = read(os.path.join(self.clone, "dist", tgz))
+        # A hash, not the bytes: a difference of megabytes is no message.
+        return hashlib.sha256(data).hexdigest(), self.archival(gunzip(data))
+
+    def test_the_release_reads_the_history_the_verifier_reads(self):
+        """packaging/release, the tree's own, makes its tarball in a history
+        of its own: a tagged release's bytes stay the same beside other
+        tags, and between releases .git_archival.txt counts from the
+        highest release tag merged into HEAD, as packaging/version does."""
+        self.new_clone()
+        shutil.copyfile(os.path.join(HERE, "packaging/release"), os.path.join(self.clone, "packaging/release"))
+        self.commit_at("the release under test", later=1)
+        tag = f"v{self.v}"
+        self.git("tag", "-f", "-a", "--no-sign", "-m", "again", tag)
+        honest, described = self.release_source()
+        self.assertEqual(described, tag)
+        rows = [
+            ("a tag of the tag", ["-c", "advice.nestedTag=false", "tag", "-a", "--no-sign", "-m", "t", "v0.0.0", tag]),
+            ("a higher tag on an ancestor", ["tag", "-a", "--no-sign", "-m", "h", "v9.9.9", "HEAD~1"]),
+        ]
+        for name, planted in rows:
+            with self.subTest(name):
+                self.git(*planted)
+                try:
+                    self.assertEqual(self.release_source(), (honest, tag))
+                finally:
+                    self.git("tag", "-d", planted[-2])
+        with self.subTest("between releases, a lower tag nearer HEAD"):
+            # A side branch from the release, tagged v0.9.0, merged after
+            # one more commit: git describe in the clone says v0.9.0.
+            self.git("checkout", "-q", "-b", "side")
+            p = os.path.join(self.clone, "README.md")
+            write(p, read(p) + b"side\n")
+            self.commit_at("side", later=2)
+            self.git("tag", "-a", "--no-sign", "-m", "lower", "v0.9.0")
+            self.git("checkout", "-q", "-")
+            p = os.path.join(self.clone, "CONTRIBUTING.md")
+            write(p, read(p) + b"main\n")
+            self.commit_at("main", later=3)
+            self.git("merge", "-q", "--no-edit", "side")
+            self.assertEqual(self.git("describe", "--tags", "--match", "v[0-9]*", "--abbrev=0"), "v0.9.0")
+            head, n = self.git("rev-parse", "HEAD"), self.git("rev-list", "--count", f"{tag}..HEAD")
+            self.assertEqual(self.release_source()[1], f"{tag}-{n}-g{head}")
+            version = subprocess.run([os.path.join(self.clone, "packaging/version")], capture_output=True,
+                                     text=True, check=True).stdout.strip()
+            self.assertEqual(version, f"{self.v}.{n}")
+
+    def test_the_callers_git_configuration(self):
+        """The caller's git configuration (GIT_CONFIG_GLOBAL, as a home's)
+        reaches none of the verifier's own repositories."""
+        d = tempfile.mkdtemp(prefix="gitconfig.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, d, True)
+        # A template whose info/attributes the tag's scripts would refuse.
+        os.makedirs(os.path.join(d, "template", "info"))
+        write(os.path.join(d, "template", "info", "attributes"), b"* -export-subst\n")
+        rows = [
+            ("tag.gpgSign", "[tag]\n\tgpgSign = true\n"),
+            ("init.templateDir", f"[init]\n\ttemplateDir = {os.path.join(d, 'template')}\n"),
+        ]
+        for name, text in rows:
+            with self.subTest(name):
+                config = os.path.join(d, name)
+                write(config, text.encode())
+                with unittest.mock.patch.dict(V.ENV, GIT_CONFIG_GLOBAL=config):
+                    self.passes("--tag-unsigned")
+
+    def test_a_clone_of_another_owner(self):
+        c = tempfile.mkdtemp(prefix="owned.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, c, True)
+        c = os.path.join(c, "clone")
+        shutil.copytree(BASE, c, symlinks=True)
+        subprocess.run(["chown", "-R", "nobody", c], check=True)
+        self.clone = c
+        self.refused("git refuses the clone here, detected dubious ownership: it belongs to another user; "
+                     "run it as the clone's owner, or, trusting that owner, mark it safe "
+                     f"(git config --global --add safe.directory {c})", "--tag-unsigned")
+
+    def test_a_subfolder_of_the_clone(self):
+        self.clone = os.path.join(BASE, "packaging")
+        self.refused("run it from the root of a clone of sysdir", "--tag-unsigned")
+
+
 class Earlier(Case):
     """An earlier signing counts only by the key that the caller names."""
 
@@ -1685,6 +2340,27 @@ class Earlier(Case):
         self.signed(KEYS["tag"])
         self.refused("is signed already", "--tag-unsigned", "--signed-by", KEYS["tag"], "--rebuilt", SECOND)
 
+    def test_rebuilds_carried_over(self):
+        """Its Rebuilt: block kept on signing again: today's as it stands, an
+        earlier one that named no rebuilder marked unattested."""
+        h = hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()
+        same = "each listing the same files with the same hashes"
+        rows = [
+            ("attested", [f"Rebuilt: 2, {same}; their SHA256SUMS' hashes and who attests each:",
+                          f" {h} signed by {KEYS['rebuilder']}", f" {h} unsigned, made by the signer"], None),
+            ("before rebuilds were signed", [f"Rebuilt: 1, {same}; their SHA256SUMS' hashes:", f" {h}"],
+             [f"Rebuilt: 1, {same}, unattested (compared before rebuilds were signed); their SHA256SUMS' hashes:",
+              f" {h}"]),
+        ]
+        for name, block, want in rows:
+            with self.subTest(name):
+                self.d = self.copy(os.path.join(ONE, "dist"), "dist")
+                self.signed(KEYS["tag"], rebuilt=block)
+                keep = os.path.join(SCRATCH, "kept-" + self.id() + name.replace(" ", "-"))
+                self.addCleanup(shutil.rmtree, keep, True)
+                self.passes("--tag-unsigned", "--signed-by", KEYS["tag"], keep=keep)
+                self.assertEqual(read(os.path.join(keep, "rebuilt")).decode(), "\n".join(want or block) + "\n")
+
 
 class Rebuilds(Case):
     """Each --rebuilt a folder of its own, read as DIST is."""
@@ -1716,37 +2392,202 @@ class Rebuilds(Case):
         targets = re.search(r"^Targets: (.*)$", read(os.path.join(r, self.info)).decode(), re.M).group(1)
         self.field("Targets", f"{targets}\nTests: skipped, a build to compare", d=r)
         self.sums(r)
-        self.passes("--tag-unsigned", "--rebuilt", r)
+        self.passes("--tag-unsigned", "--rebuilt-unsigned", r)
 
     def test_one_rebuild_given_twice(self):
-        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt", SECOND, "--rebuilt", SECOND)
+        self.refused("is DIST or another --rebuilt", "--tag-unsigned", "--rebuilt-unsigned", SECOND,
+                     "--rebuilt-unsigned", SECOND)
 
     def test_a_crlf_line(self):
         r = self.copy(SECOND, "crlf")
         p = os.path.join(r, "SHA256SUMS")
         write(p, read(p).replace(b"\n", b"\r\n", 1))
-        self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned", "--rebuilt", r)
+        self.refused("SHA256SUMS is not one that a release writes: line 1 holds a CR", "--tag-unsigned",
+                     "--rebuilt-unsigned", r)
 
-    def test_its_sums_and_buildinfo_alone(self):
-        r = tempfile.mkdtemp(prefix="two-files.", dir=SCRATCH)
+    # Attested: signed by a rebuilder's key named, or made by the signer.
+
+    def sums_hash(self, r):
+        return hashlib.sha256(read(os.path.join(r, "SHA256SUMS"))).hexdigest()
+
+    def attest(self, r, *signers, faked=None):
+        """r's SHA256SUMS.asc, as a rebuilder writes it, signed by each of signers."""
+        extra = [f"--faked-system-time={faked}"] if faked else []
+        users = [a for k in signers for a in ("--local-user", k + "!")]
+        write(os.path.join(r, "SHA256SUMS.asc"),
+              gpg(*extra, *users, "--armor", "--detach-sign", input=read(os.path.join(r, "SHA256SUMS"))))
+        return r
+
+    def sums_alone(self, name):
+        """A folder of the second release's SHA256SUMS and .buildinfo alone."""
+        r = tempfile.mkdtemp(prefix=name + ".", dir=SCRATCH)
         self.addCleanup(shutil.rmtree, r, True)
         for f in ("SHA256SUMS", self.info):
             shutil.copyfile(os.path.join(SECOND, f), os.path.join(r, f))
-        facts, _ = self.passes("--tag-unsigned", "--rebuilt", r)
-        self.assertEqual(len(facts["compared"]), 1)
+        return r
+
+    def kept_block(self, *args):
+        keep = os.path.join(SCRATCH, "kept-" + self.id())
+        self.addCleanup(shutil.rmtree, keep, True)
+        facts, _ = self.passes("--tag-unsigned", *args, keep=keep)
+        return facts, read(os.path.join(keep, "rebuilt")).decode()
+
+    def test_signed_by_the_key_named(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        # The fingerprint read case-insensitively, as --tag-key's.
+        facts, block = self.kept_block("--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"].lower())
+        self.assertEqual(facts["compared"], [(self.sums_hash(r), KEYS["rebuilder"])])
+        self.assertEqual(block, "Rebuilt: 1, each listing the same files with the same hashes; their SHA256SUMS' "
+                                f"hashes and who attests each:\n {self.sums_hash(r)} signed by {KEYS['rebuilder']}\n")
+
+    def test_a_signed_rebuild_and_the_signers_own(self):
+        """Two rebuilders, each once: a key named and the signer."""
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        mine = self.copy(SECOND, "mine")
+        facts, block = self.kept_block("--rebuilt-unsigned", mine, "--rebuilt", r, "--rebuilder-key", KEYS["stranger"],
+                                       "--rebuilder-key", KEYS["rebuilder"])
+        h = self.sums_hash(r)
+        self.assertEqual(facts["compared"], [(h, None), (h, KEYS["rebuilder"])])
+        self.assertEqual(block.split("\n")[1:], [f" {h} unsigned, made by the signer",
+                                                  f" {h} signed by {KEYS['rebuilder']}", ""])
+        self.assertIsNone(V.rebuilt_text(block[len("Rebuilt: "):-1].split("\n")))
+
+    def test_signatures_that_do_not_count(self):
+        rows = [
+            # name, the keys that sign, the keys named, gpg's time
+            ("by a key not named", [KEYS["stranger"]], [KEYS["rebuilder"]], None),
+            ("by an expired key", [KEYS["expired"]], [KEYS["expired"]], "20250101T120000"),
+            ("two signatures, both by keys named", [KEYS["rebuilder"], KEYS["stranger"]],
+             [KEYS["rebuilder"], KEYS["stranger"]], None),
+        ]
+        for name, signers, named, faked in rows:
+            with self.subTest(name):
+                r = self.attest(self.copy(SECOND, "signed"), *signers, faked=faked)
+                self.refused(f"--rebuilt {r}: its SHA256SUMS.asc does not verify by a key that --rebuilder-key "
+                             "names, as one good signature", "--tag-unsigned", "--rebuilt", r,
+                             *[a for k in named for a in ("--rebuilder-key", k)])
+
+    def test_signed_by_a_key_since_revoked(self):
+        key = new_key("revoked-rebuilder")
+        r = self.attest(self.copy(SECOND, "signed"), key)
+        self.passes("--tag-unsigned", "--rebuilt", r, "--rebuilder-key", key)
+        revoke(key)
+        self.refused("its SHA256SUMS.asc does not verify by a key that --rebuilder-key names", "--tag-unsigned",
+                     "--rebuilt", r, "--rebuilder-key", key)
+
+    def test_a_signature_over_another_list(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        p = os.path.join(r, "SHA256SUMS")
+        write(p, read(p) + read(p).split(b"\n")[0].replace(b"  sysdir", b"  sysdir-x", 1) + b"\n")
+        self.refused("its SHA256SUMS.asc does not verify", "--tag-unsigned", "--rebuilt", r,
+                     "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_signed_and_no_key_named(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        self.refused(f"--rebuilt {r} is signed: name the keys that may sign a rebuild, --rebuilder-key",
+                     "--tag-unsigned", "--rebuilt", r)
+
+    def test_unsigned(self):
+        """Counted only where the signer says it made it."""
+        self.refused(f"--rebuilt {SECOND}: no SHA256SUMS.asc there: a rebuild counts where its rebuilder has signed",
+                     "--tag-unsigned", "--rebuilt", SECOND, "--rebuilder-key", KEYS["rebuilder"])
+        facts, block = self.kept_block("--rebuilt-unsigned", SECOND)
+        self.assertEqual(block, "Rebuilt: 1, each listing the same files with the same hashes; their SHA256SUMS' "
+                                f"hashes and who attests each:\n {self.sums_hash(SECOND)} unsigned, made by the signer\n")
+
+    def test_unsigned_and_signed(self):
+        r = self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"])
+        self.refused(f"--rebuilt-unsigned {r} holds SHA256SUMS.asc: a signed rebuild is given as --rebuilt",
+                     "--tag-unsigned", "--rebuilt-unsigned", r, "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_its_sums_and_buildinfo_alone(self):
+        """docs/releases.md's step 6: the list of a rebuild alone. It counts
+        only signed now (it counted unsigned before rebuilds were attested):
+        the signature is what makes a list worth comparing without its files."""
+        r = self.attest(self.sums_alone("two-files"), KEYS["rebuilder"])
+        facts, _ = self.passes("--tag-unsigned", "--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"])
+        self.assertEqual(facts["compared"], [(self.sums_hash(r), KEYS["rebuilder"])])
+        r = self.sums_alone("two-files")
+        self.refused(f"--rebuilt-unsigned {r} holds only its SHA256SUMS and {self.info}: an unsigned rebuild is "
+                     "compared by its files", "--tag-unsigned", "--rebuilt-unsigned", r)
+
+    def test_its_buildinfo_against_its_own_list(self):
+        r = self.attest(self.sums_alone("two-files"), KEYS["rebuilder"])
+        with open(os.path.join(r, self.info), "ab") as f:
+            f.write(b" x\n")
+        self.refused(f"--rebuilt {r} does not match its SHA256SUMS: {self.info}", "--tag-unsigned", "--rebuilt", r,
+                     "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_a_forged_list_beside_honest_files(self):
+        """DIST holds a changed file, and an honest rebuild carries DIST's
+        SHA256SUMS (but for its own .buildinfo's line): the rebuild's files
+        do not match the list it was given."""
+        changed = f"sysdir-{self.v}-linux-aarch64.tar.gz"
+        with open(os.path.join(self.d, changed), "ab") as f:
+            f.write(b"x")
+        self.sums()
+        for attested in (True, False):
+            with self.subTest("signed" if attested else "unsigned"):
+                r = self.copy(SECOND, "forged")
+                own = hashlib.sha256(read(os.path.join(r, self.info))).hexdigest()
+                lines = read(os.path.join(self.d, "SHA256SUMS")).decode().split("\n")
+                write(os.path.join(r, "SHA256SUMS"), "\n".join(
+                    f"{own}  {self.info}" if line.endswith(f"  {self.info}") else line for line in lines).encode())
+                if attested:
+                    self.attest(r, KEYS["rebuilder"])
+                    option = ["--rebuilt", r, "--rebuilder-key", KEYS["rebuilder"]]
+                else:
+                    option = ["--rebuilt-unsigned", r]
+                self.refused(f"{option[0]} {r} does not match its SHA256SUMS: {changed}", "--tag-unsigned", *option)
+
+    def test_its_files_exactly(self):
+        rows = [
+            ("a file missing", lambda r: os.unlink(os.path.join(r, self.deb)),
+             f"lacks files that its SHA256SUMS lists: {self.deb}"),
+            ("a file unlisted", lambda r: write(os.path.join(r, "sysdir-extra"), b"x"),
+             "holds files that its SHA256SUMS does not list: sysdir-extra"),
+            ("a folder that holds no file", lambda r: os.mkdir(os.path.join(r, "sysdir-empty")),
+             "holds folders that no listed file lies in: sysdir-empty"),
+        ]
+        for name, change, text in rows:
+            with self.subTest(name):
+                r = self.copy(SECOND, "files")
+                change(r)
+                self.refused(f"--rebuilt-unsigned {r} {text}", "--tag-unsigned", "--rebuilt-unsigned", r)
+                self.attest(r, KEYS["rebuilder"])
+                self.refused(f"--rebuilt {r} {text}", "--tag-unsigned", "--rebuilt", r,
+                             "--rebuilder-key", KEYS["rebuilder"])
+
+    def test_one_rebuilder_two_folders(self):
+        """One rebuilder's word given twice is one rebuild's: refused, not
+        counted twice."""
+        first, second = (self.attest(self.copy(SECOND, "signed"), KEYS["rebuilder"]) for _ in range(2))
+        self.refused(f"--rebuilt {second} is attested by {KEYS['rebuilder']}, as --rebuilt {first} is: each "
+                     "rebuilder counts once", "--tag-unsigned", "--rebuilt", first, "--rebuilt", second,
+                     "--rebuilder-key", KEYS["rebuilder"])
+        mine = self.copy(SECOND, "mine")
+        self.refused(f"--rebuilt-unsigned {mine} is attested by the signer, as --rebuilt-unsigned {SECOND} is",
+                     "--tag-unsigned", "--rebuilt-unsigned", SECOND, "--rebuilt-unsigned", mine)
 
     def test_another_binary(self):
         r = self.copy(SECOND, "differs")
         with open(os.path.join(r, self.deb), "ab") as f:
             f.write(b"x")
         self.sums(r)
-        self.refused(f"differs: {self.deb}", "--tag-unsigned", "--rebuilt", r)
+        self.refused(f"differs: {self.deb}", "--tag-unsigned", "--rebuilt-unsigned", r)
 
     def test_another_commit(self):
         r = self.copy(SECOND, "commit")
         self.field("Commit", "0" * 40, d=r)
         self.sums(r)
-        self.refused(f"Commit: {'0' * 40}, not ", "--tag-unsigned", "--rebuilt", r)
+        self.refused(f"Commit: {'0' * 40}, not ", "--tag-unsigned", "--rebuilt-unsigned", r)
+
+    def test_another_source_date_epoch(self):
+        r = self.copy(SECOND, "epoch")
+        self.field("Source-Date-Epoch", "1000000000", d=r)
+        self.sums(r)
+        self.refused(f"--rebuilt-unsigned {r}: Source-Date-Epoch: 1000000000, not {self.epoch()}", "--tag-unsigned",
+                     "--rebuilt-unsigned", r)
 
 
 class Environment(unittest.TestCase):
@@ -1768,6 +2609,70 @@ class Environment(unittest.TestCase):
 
     def test_no_path(self):
         self.assertEqual(V.child_environment({})["PATH"], "/usr/sbin:/usr/bin:/sbin:/bin")
+
+
+class Shown(Case):
+    """No name that a release holds can write a line of the verifier's
+    own: each kind of byte, planted where a refusal names it, comes out
+    escaped, on a first line that begins "verify: " or a line indented."""
+
+    # The bytes that would end a line, overwrite it on a terminal, or be
+    # read as another character set's.
+    KINDS = {"LF": b"\n", "CR": b"\r", "ESC": b"\x1b[K", "a backslash": b"\\x0a", "UTF-8": b"\xc3\xa9",
+             "no UTF-8": b"\xff"}
+
+    def planted_name(self, raw):
+        write(os.path.join(self.d.encode(), b"x" + raw + b"verify: " + self.v.encode()), b"")
+        return "holds files that its SHA256SUMS does not list"
+
+    def planted_member(self, raw):
+        import io
+        import tarfile
+        source, into = io.BytesIO(self.tar()), io.BytesIO()
+        with tarfile.open(fileobj=source) as t, tarfile.open(fileobj=into, mode="w", format=tarfile.PAX_FORMAT) as o:
+            for m in t:
+                o.addfile(m, t.extractfile(m) if m.isfile() else None)
+            m = tarfile.TarInfo(f"sysdir-{self.v}/x".encode().decode() + (b"x" + raw).decode("utf-8", "surrogateescape"))
+            o.addfile(m, io.BytesIO(b""))
+        self.tarball(into.getvalue())
+        return "is not the tag's"
+
+    def planted_namespace(self, raw):
+        p = os.path.join(self.d, f"sysdir-{self.v}.spdx")
+        write(p, re.sub(rb"^(DocumentNamespace: .*)$", lambda m: m.group(1) + raw + b"verify: " + URL.encode(),
+                        read(p), count=1, flags=re.M))
+        self.sums()
+        return "its SPDX document names"
+
+    def test_every_kind_of_byte_where_a_refusal_names_it(self):
+        success = f"verify: {self.d} is v{self.v}'s release for {URL}".encode()
+        for where in ("name", "member", "namespace"):
+            for kind, raw in self.KINDS.items():
+                if where == "namespace" and raw == b"\n":
+                    continue  # a line of its own: the document differs, and no name is shown
+                with self.subTest(where=where, kind=kind):
+                    self.d = self.copy(os.path.join(ONE, "dist"), "dist")
+                    said = getattr(self, "planted_" + where)(raw)
+                    done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base",
+                                           URL, self.d], cwd=BASE, capture_output=True,
+                                          env=dict(os.environ, GNUPGHOME=GNUPGHOME))
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertIn(said.encode(), done.stderr)
+                    lines = done.stderr.split(b"\n")
+                    self.assertEqual(lines[-1], b"", done.stderr)
+                    for line in lines[:-1]:
+                        self.assertTrue(line.startswith((b"verify: ", b"  ")), done.stderr)
+                        self.assertNotEqual(line, success)
+                    for out in (done.stdout, done.stderr):
+                        self.assertEqual([b for b in out if not (0x20 <= b < 0x7f or b == 0x0a)], [], out)
+                    # Shown, and as its bytes: the case proves nothing where it was not named.
+                    escaped = "".join(f"\\x{b:02x}" if not 0x20 <= b < 0x7f or b == 0x5c else chr(b)
+                                      for b in raw).encode()
+                    self.assertIn(escaped, done.stderr)
+
+    def test_a_refusal_of_several_lines(self):
+        self.assertEqual(V.refusal(V.Refused("a\nb\x1b", ["c\rd", "\u00e9"])),
+                         "verify: a\\x0ab\\x1b\n  c\\x0dd\n  \\xc3\\xa9")
 
 
 class Command(Case):
@@ -1829,12 +2734,52 @@ class Command(Case):
             (["--url-base", "https://x/a b", "d"], "is not an http(s) URL"),
             (["--url-base", URL, "--bogus", "d"], "usage:"),
             (["--url-base"], "--url-base needs a value"),
+            (["--rebuilder-key", "ABCD", "--url-base", URL, "d"], "--rebuilder-key ABCD: name the key by its whole"),
+            (["--rebuilder-key", "0x" + "A" * 40, "--url-base", URL, "d"], "name the key by its whole fingerprint"),
+            (["--rebuilt-unsigned"], "--rebuilt-unsigned needs a value"),
+            (["--rebuilder-key"], "--rebuilder-key needs a value"),
         ]
         for args, text in rows:
             with self.subTest(args):
                 with self.assertRaises(V.Refused) as caught:
                     V.parse(args)
                 self.assertIn(text, str(caught.exception))
+
+
+class Layouts(Case):
+    """A release made by an earlier commit's scripts still verifies: the
+    verifier runs the tag's own, however the house has moved since."""
+
+    # The last commit before the release's sources, its Toolchain and the
+    # verifier's own repository changed.
+    EARLIER = "a950760b9ca169f811293448df021e93b1c43263"
+
+    def test_a_release_of_an_earlier_commit(self):
+        c = self.new_clone()
+        self.git("checkout", "-q", "--detach", self.EARLIER)
+        self.git("tag", "-d", f"v{self.v}")
+        done = subprocess.run([".ci/release-commit", URL], cwd=c, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stdout.strip(), self.v, "the earlier commit releases another version")
+        commit, when = self.git("show", "-s", "--format=%H %ct", "HEAD").split()
+        done = subprocess.run(["packaging/release", "--source", "--url-base", URL], cwd=c, capture_output=True,
+                              text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Its source, SPDX document and manifests, and the fixture's
+        # packages of the same version: what the earlier scripts derive is
+        # what the verifier makes again.
+        for n in (self.tgz, f"sysdir-{self.v}.spdx"):
+            self.assertNotEqual(read(os.path.join(c, "dist", n)), read(os.path.join(self.d, n)),
+                                f"{n} is the fixture's: the case proves nothing")
+            shutil.copyfile(os.path.join(c, "dist", n), os.path.join(self.d, n))
+        self.field("Commit", commit)
+        self.field("Source-Date-Epoch", when)
+        subprocess.run([os.path.join(c, "packaging/manifests"), self.d, URL], cwd=c, check=True,
+                       stdout=subprocess.DEVNULL)
+        subprocess.run(["bash", "--norc", "--noprofile", "-c", '. "$1"; write_sums', "bash",
+                        os.path.join(c, "packaging/dist-files.sh")], cwd=self.d, check=True)
+        facts, _ = self.passes("--tag-unsigned")
+        self.assertEqual(facts["commit"], commit)
 
 
 class Signer(Case):
@@ -1920,6 +2865,26 @@ class Signer(Case):
         self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
         self.assertFalse(os.path.exists(out + ".part"))
 
+    def test_rebuilds_passed_to_the_verifier(self):
+        """--rebuilt with --rebuilder-key, and --rebuilt-unsigned, reach the
+        verifier in their order, and the .signinfo says who attests each."""
+        signed = self.copy(SECOND, "signed")
+        write(os.path.join(signed, "SHA256SUMS.asc"), gpg("--local-user", KEYS["rebuilder"] + "!", "--armor",
+                                                          "--detach-sign", input=read(os.path.join(signed, "SHA256SUMS"))))
+        mine = self.copy(SECOND, "mine")
+        h = hashlib.sha256(read(os.path.join(SECOND, "SHA256SUMS"))).hexdigest()
+        # The signer runs the clone's verifier, the tag's in the fixture's
+        # clone: this one's, which takes the options, in a clone of its own.
+        shutil.copyfile(os.path.join(HERE, "packaging/verify"), os.path.join(self.new_clone(), "packaging/verify"))
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        done = self.sign("--sign", KEYS["tag"], "--tag-unsigned", "--rebuilt", signed, "--rebuilder-key",
+                         KEYS["rebuilder"], "--rebuilt-unsigned", mine, out=out)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        info = read(os.path.join(out, f"sysdir-{self.v}.signinfo")).decode()
+        self.assertIn("\nRebuilt: 2, each listing the same files with the same hashes; their SHA256SUMS' hashes and "
+                      f"who attests each:\n {h} signed by {KEYS['rebuilder']}\n {h} unsigned, made by the signer\n"
+                      "Signed-With:\n", info)
+
     def test_signed_by_not_the_signing_key(self):
         self.refused(f"--signed-by {KEYS['stranger']} is not --sign's key {KEYS['tag']}", "--sign", KEYS["tag"],
                      "--signed-by", KEYS["stranger"], "--tag-unsigned")
@@ -1955,6 +2920,23 @@ class Signer(Case):
         self.assertEqual(read(deb), b"EVIL", "the stand-in tar did not run: the case proves nothing")
         self.assertEqual(read(os.path.join(out, self.deb)), read(os.path.join(ONE, "dist", self.deb)))
 
+    def test_out_part_hashed_again_before_its_rename(self):
+        # A cp that changes a file of OUT.part once it has copied there, as
+        # another writer beside OUT might: OUT is never made of it.
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        ran = os.path.join(bin, "ran")
+        write(os.path.join(bin, "cp"), ('#!/bin/sh\n/usr/bin/cp "$@" || exit\nfor last; do :; done\n'
+                                        f'case $last in *.part/) printf x >>"$last/SHA256SUMS"; touch "{ran}" ;; esac\n'
+                                        ).encode())
+        os.chmod(os.path.join(bin, "cp"), 0o755)
+        out = os.path.join(tempfile.mkdtemp(prefix="out.", dir=SCRATCH), "signed")
+        self.refused("signed.part does not hold what was signed: another writer there", "--sign", KEYS["tag"],
+                     "--tag-unsigned", out=out, env={"PATH": bin + ":" + os.environ["PATH"]})
+        self.assertTrue(os.path.exists(ran), "the stand-in cp did not write into OUT.part: the case proves nothing")
+        self.assertFalse(os.path.lexists(out))
+        self.assertFalse(os.path.lexists(out + ".part"))
+
     def test_a_failed_write_says_sign(self):
         # A cp that fails as on a full disk, once the release is verified.
         bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
@@ -1967,12 +2949,115 @@ class Signer(Case):
 
 
 def deb_homepage(deb, home):
+    deb_control(deb, "Homepage", home)
+
+
+def deb_control(deb, field, value):
+    """The .deb's control with field set to value (None: left out), built
+    again without dpkg-deb's checks, which a forger skips too."""
     d = deb + ".tree"
     subprocess.run(["dpkg-deb", "-R", deb, d], check=True)
     control = os.path.join(d, "DEBIAN", "control")
-    write(control, re.sub(rb"^Homepage: .*$", b"Homepage: " + home.encode(), read(control), flags=re.M))
-    subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "-b", d, deb], check=True, stdout=subprocess.DEVNULL)
+    text = read(control)
+    line = b"" if value is None else f"{field}: {value}\n".encode()
+    changed = re.sub(rb"^" + field.encode() + rb": .*\n", lambda _: line, text, flags=re.M)
+    assert changed != text, field
+    write(control, changed)
+    subprocess.run(["dpkg-deb", "--nocheck", "--root-owner-group", "-Zxz", "-b", d, deb], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(d)
+
+
+def archive(path, kind, members, size=4):
+    """path written as a .tar.gz (kind tgz) or .zip of members, each a
+    file of size zeros."""
+    import io
+    import tarfile
+    import zipfile
+    out = io.BytesIO()
+    if kind == "tgz":
+        with tarfile.open(fileobj=out, mode="w", format=tarfile.GNU_FORMAT) as tar:
+            for m in members:
+                info = tarfile.TarInfo(m)
+                info.size = size
+                tar.addfile(info, io.BytesIO(bytes(size)))
+        write(path, gzip9n(out.getvalue()))
+    else:
+        with zipfile.ZipFile(out, "w") as z:
+            for m in members:
+                z.writestr(zipfile.ZipInfo(m), bytes(size))
+        write(path, out.getvalue())
+
+
+def zip_changed(path, exe, rename=None):
+    """The .zip at path written again, each .exe's bytes through exe (None:
+    left out), each name's prefix rename[0] made rename[1]."""
+    import io
+    import zipfile
+    out = io.BytesIO()
+    with zipfile.ZipFile(path) as z, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as w:
+        for info in z.infolist():
+            data = z.read(info)
+            if info.filename.endswith(".exe"):
+                data = exe(data)
+                if data is None:
+                    continue
+            name = info.filename
+            if rename and name.startswith(rename[0]):
+                name = rename[1] + name[len(rename[0]):]
+            w.writestr(name, data)
+    write(path, out.getvalue())
+
+
+def zip_exe(path):
+    import zipfile
+    with zipfile.ZipFile(path) as z:
+        exes = [n for n in z.namelist() if n.endswith(".exe")]
+        assert len(exes) == 1, exes
+        return z.read(exes[0])
+
+
+def fixed_info(data):
+    """Where an executable's one VS_FIXEDFILEINFO begins: at its signature."""
+    signature = struct.pack("<I", 0xFEEF04BD)
+    assert data.count(signature) == 1
+    return data.index(signature)
+
+
+def pe_offsets(data):
+    """The offsets in an executable, read here apart from the verifier:
+    its PE header, optional header, count of data directories, resource
+    table's entry, section table, and where the resource table lies."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    opt = pe + 24
+    dirs = opt + (96 if struct.unpack_from("<H", data, opt)[0] == 0x10B else 112)
+    rva = struct.unpack_from("<I", data, dirs + 16)[0]
+    sections = opt + optional
+    for i in range(count):
+        _, va, raw_size, raw = struct.unpack_from("<IIII", data, sections + 40 * i + 8)
+        if va <= rva < va + raw_size:
+            rsrc = raw + rva - va
+    return {"pe": pe, "opt": opt, "count": dirs - 4, "resources": dirs + 16, "sections": sections, "rsrc": rsrc}
+
+
+def type_entry(data, o, kind):
+    """Where the resource directory's entry of type kind lies."""
+    named, ids = struct.unpack_from("<HH", data, o["rsrc"] + 12)
+    entries = [o["rsrc"] + 16 + 8 * i for i in range(named + ids)]
+    at = [e for e in entries if struct.unpack_from("<I", data, e)[0] == kind]
+    assert len(at) == 1, kind
+    return at[0]
+
+
+def type_id(data, o, kind, new):
+    at = type_entry(data, o, kind)
+    return data[:at] + struct.pack("<I", new) + data[at + 4:]
+
+
+def type_leaf(data, o, kind):
+    at = type_entry(data, o, kind) + 4
+    return data[:at] + struct.pack("<I", struct.unpack_from("<I", data, at)[0] & 0x7FFFFFFF) + data[at + 4:]
 
 
 def names(suite):
