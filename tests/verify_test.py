@@ -893,6 +893,16 @@ class Bounds(Case):
         self.command(f"{zip_name}: sysdir-{self.v}-windows-x86_64/sysdir.exe inflates past the 43520 bytes it "
                      f"declares: refused unread")
 
+    def test_a_tarball_as_large_as_a_file_may_be(self):
+        """MAX_FILE bytes, its gzip member followed by junk: read once and
+        inflated a chunk at a time, never copied whole."""
+        p = os.path.join(self.d, self.tgz)
+        size = os.path.getsize(p)
+        with open(p, "ab") as f:
+            f.truncate(V.MAX_FILE)
+        self.sums()
+        self.command(f"{self.tgz} is not v{self.v}'s source tarball: {V.MAX_FILE - size} bytes follow its gzip member")
+
     def test_folders_nested_deeper_than_python_recurses(self):
         nested(self, self.d, 1100)
         self.command(f"lies more than {V.MAX_DEPTH} folders deep")
