@@ -1670,6 +1670,24 @@ class Helpers(Case):
         self.assertEqual(got, every[:3])
 
 
+class Vouches(unittest.TestCase):
+    """docs/releases.md's table of what a signature vouches for names, for
+    each rule, cases that are this file's."""
+
+    def test_every_case_it_names_is_here(self):
+        with open(os.path.join(HERE, "docs", "releases.md")) as f:
+            text = f.read()
+        rows = re.search(r"^\| what \| compared with \| how \| the cases that fail without it \|\n\| --- .*\n((?:\|.*\n)+)",
+                         text, re.M)
+        self.assertIsNotNone(rows, "no table of what a signature vouches for, with its cases")
+        here = set(names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])))
+        for row in rows.group(1).splitlines():
+            with self.subTest(row.split(" | ")[0]):
+                named = re.findall(r"`([A-Za-z]+\.test_[a-z0-9_]+)`", row.rsplit(" | ", 1)[1])
+                self.assertTrue(named, "the row names no case")
+                self.assertEqual([n for n in named if n not in here], [])
+
+
 class Sums(unittest.TestCase):
     """SHA256SUMS as write_sums writes it, and nothing else."""
 
