@@ -2241,7 +2241,10 @@ class Refs(Case):
         highest release tag merged into HEAD, as packaging/version does."""
         self.new_clone()
         shutil.copyfile(os.path.join(HERE, "packaging/release"), os.path.join(self.clone, "packaging/release"))
-        self.commit_at("the release under test", later=1)
+        # Empty where the fixture was released by this tree's own.
+        when = f"@{int(self.epoch()) + 1} +0000"
+        self.git("commit", "-q", "--allow-empty", "-am", "the release under test",
+                 env={"GIT_COMMITTER_DATE": when, "GIT_AUTHOR_DATE": when})
         tag = f"v{self.v}"
         self.git("tag", "-f", "-a", "--no-sign", "-m", "again", tag)
         honest, described = self.release_source()
