@@ -2589,6 +2589,43 @@ class Rebuilds(Case):
                 self.refused(f"--rebuilt {r} {text}", "--tag-unsigned", "--rebuilt", r,
                              "--rebuilder-key", KEYS["rebuilder"])
 
+    def test_a_signed_list_of_the_same_files_otherwise(self):
+        """A signed list alone, every binary's line DIST's: a .buildinfo of
+        another version or other targets, or its lines in another order,
+        is still no rebuild of this release."""
+        text = read(os.path.join(SECOND, self.info)).decode()
+        targets = re.search(r"^Targets: (.*)$", text, re.M).group(1)
+
+        def buildinfo(old, new):
+            def change(r):
+                self.assertIn(old, text)
+                write(os.path.join(r, self.info), text.replace(old, new, 1).encode())
+                own = hashlib.sha256(read(os.path.join(r, self.info))).hexdigest()
+                lines = read(os.path.join(r, "SHA256SUMS")).decode().split("\n")
+                write(os.path.join(r, "SHA256SUMS"), "\n".join(
+                    f"{own}  {self.info}" if line.endswith(f"  {self.info}") else line for line in lines).encode())
+            return change
+
+        def reordered(r):
+            lines = read(os.path.join(r, "SHA256SUMS")).decode().split("\n")[:-1]
+            write(os.path.join(r, "SHA256SUMS"), ("\n".join(reversed(lines)) + "\n").encode())
+
+        first = targets.split(",")[0]
+        rows = [
+            ("another version", buildinfo(f"\nVersion: {self.v}\n", "\nVersion: 9.9.9\n"),
+             f": Version: 9.9.9, not {self.v}"),
+            ("other targets", buildinfo(f"\nTargets: {targets}\n", f"\nTargets: {first}\n"),
+             f": Targets: {first}, not {targets}"),
+            ("its lines in another order", reordered, " differs: the order of SHA256SUMS"),
+        ]
+        for name, change, said in rows:
+            with self.subTest(name):
+                r = self.sums_alone("otherwise")
+                change(r)
+                self.attest(r, KEYS["rebuilder"])
+                self.refused(f"--rebuilt {r}{said}", "--tag-unsigned", "--rebuilt", r,
+                             "--rebuilder-key", KEYS["rebuilder"])
+
     def test_one_rebuilder_two_folders(self):
         """One rebuilder's word given twice is one rebuild's: refused, not
         counted twice."""
