@@ -1395,6 +1395,8 @@ class PackageNames(unittest.TestCase):
             ("rpm", "sysdir-1.0.1-1.aarch64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
             ("rpm", "-1.0.1-1.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
             ("rpm", "sysdir-1.0.1-.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
+            # The release whole, not a prefix of it that is a release.
+            ("rpm", "sysdir-1.0.1-1%2.x86_64.rpm", "x86_64", "not NAME-1.0.1-RELEASE.x86_64.rpm"),
             ("tgz", "sysdir-1.0.1-linux-x86_64.tar.gz", "linux-x86_64", {"top": "sysdir-1.0.1-linux-x86_64"}),
             ("zip", "sysdir-1.0.1-windows-i686.zip", "windows-i686", {"top": "sysdir-1.0.1-windows-i686"}),
             ("zip", ".zip", "windows-i686", "of no kind known here"),
@@ -1466,6 +1468,27 @@ class PackageNames(unittest.TestCase):
                     self.assertIn(want, str(caught.exception))
                 else:
                     self.assertEqual(V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db"), want)
+
+    def test_deb_lines(self):
+        """dpkg-deb -f's lines, one a field: a field twice, or a value
+        that goes on to another line, is refused, not read as one."""
+        own = b"Package: sysdir\nVersion: 1.0.1\nArchitecture: amd64\nHomepage: https://sysdir.example\n"
+        rows = [
+            ("its own", own, {"Package": "sysdir", "Version": "1.0.1", "Architecture": "amd64",
+                              "Homepage": "https://sysdir.example"}),
+            ("a field twice", own + b"Version: 0.9.0\n", "holds a field of more than one line, or one twice: "
+                                                         "'Version: 0.9.0'"),
+            ("a value of two lines", own + b" https://another.example\n", "' https://another.example'"),
+        ]
+        for name, out, want in rows:
+            with self.subTest(name), unittest.mock.patch.object(
+                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
+                if isinstance(want, str):
+                    with self.assertRaises(V.Refused) as caught:
+                        V.deb_fields("sysdir.deb", "sysdir.deb")
+                    self.assertIn(want, str(caught.exception))
+                else:
+                    self.assertEqual(V.deb_fields("sysdir.deb", "sysdir.deb"), want)
 
     def test_outside(self):
         top = "sysdir-1.0.1-linux-x86_64"
