@@ -1742,6 +1742,36 @@ class Sums(unittest.TestCase):
         self.assertEqual(V.sums_refused(f"{h}  sysdir-a\n".encode())[1], [(h, "sysdir-a")])
 
 
+class GzipMembers(unittest.TestCase):
+    """The source tarball's gzip member, read by gzip_refused: bounded by
+    what it inflates to, and any piece of it a reason, never an error."""
+
+    def setUp(self):
+        self.data = read(os.path.join(ONE, "dist", f"sysdir-{version()}.tar.gz"))
+        self.tar = gunzip(self.data)
+
+    def test_its_bound(self):
+        """As many bytes as the bound pass, one more is refused unread."""
+        rows = [(len(self.tar), None), (len(self.tar) - 1, f"it inflates to more than {len(self.tar) - 1} bytes")]
+        for limit, want in rows:
+            with self.subTest(limit=limit):
+                reason, tar = V.gzip_refused(self.data, limit)
+                if want is None:
+                    self.assertEqual((reason, tar), (None, self.tar))
+                else:
+                    self.assertEqual((reason[:len(want)], tar), (want, None))
+
+    def test_cut_short(self):
+        """Each of its first 40 bytes alone, and its header with each byte
+        after it cut: a reason each."""
+        for n in range(41):
+            with self.subTest(n=n):
+                reason, tar = V.gzip_refused(self.data[:n], 64 << 20)
+                self.assertIsNone(tar)
+                want = "is no gzip file" if n < 18 else "its gzip member is cut short"
+                self.assertEqual(reason, want)
+
+
 class RebuiltBlocks(unittest.TestCase):
     """The .signinfo's Rebuilt: block, in today's form and in the forms of
     signings before rebuilds were signed, read by rebuilt_text."""
