@@ -2791,6 +2791,48 @@ class Shown(Case):
                                       for b in raw).encode()
                     self.assertIn(escaped, done.stderr)
 
+    def test_names_given_to_the_command(self):
+        """DIST's path, said on every line of the account and in the last,
+        and a --keep in no folder, said in an OSError's refusal: each of
+        raw bytes, shown escaped."""
+        raw = b"\x1b[K\nverify: \xff\x7f"
+        escaped = b"\\x1b[K\\x0averify: \\xff\\x7f"
+        moved = os.path.join(SCRATCH.encode(), b"dist" + raw)
+        os.rename(self.d, moved)
+        self.addCleanup(shutil.rmtree, moved, True)
+        missing = os.path.join(SCRATCH.encode(), b"missing" + raw, b"kept")
+        rows = [
+            ("DIST", [], 0, b"stdout", b"verify: " + os.path.join(SCRATCH.encode(), b"dist" + escaped)
+             + f" is v{self.v}'s release for {URL}\n".encode()),
+            ("--keep", [b"--keep", missing], 1, b"stderr",
+             b"verify: " + os.path.join(SCRATCH.encode(), b"missing" + escaped, b"kept") + b": "),
+        ]
+        for name, args, code, where, said in rows:
+            with self.subTest(name):
+                done = subprocess.run([os.path.join(HERE, "packaging/verify").encode(), b"--tag-unsigned", *args,
+                                       b"--url-base", URL.encode(), moved], cwd=BASE, capture_output=True,
+                                      env=dict(os.environ, GNUPGHOME=GNUPGHOME))
+                self.assertEqual(done.returncode, code, done.stderr)
+                for out in (done.stdout, done.stderr):
+                    self.assertEqual([b for b in out if not (0x20 <= b < 0x7f or b == 0x0a)], [], out)
+                out = done.stdout if where == b"stdout" else done.stderr
+                if code == 0:
+                    self.assertTrue(out.endswith(said), out)
+                    self.assertIn(b"-- copied ", out)
+                    self.assertTrue(all(escaped in line for line in out.split(b"\n") if b" regular files of " in line))
+                else:
+                    # After the account's warning, the refusal: its last line.
+                    self.assertTrue(out.endswith(b"\n") and out.split(b"\n")[-2].startswith(said), out)
+
+    def test_the_bounds_of_what_is_printable(self):
+        """Space to ~ as they stand, but a backslash; every other byte,
+        DEL and a name's undecodable ones too, as \\xNN."""
+        rows = [(" ~", " ~"), ("\x1f", "\\x1f"), ("\x7f", "\\x7f"), ("\\", "\\x5c"), ("\u00e9", "\\xc3\\xa9"),
+                (b"\xff".decode("utf-8", "surrogateescape"), "\\xff")]
+        for given, want in rows:
+            with self.subTest(given):
+                self.assertEqual(V.shown(given), want)
+
     def test_a_refusal_of_several_lines(self):
         self.assertEqual(V.refusal(V.Refused("a\nb\x1b", ["c\rd", "\u00e9"])),
                          "verify: a\\x0ab\\x1b\n  c\\x0dd\n  \\xc3\\xa9")
