@@ -2876,6 +2876,24 @@ class Command(Case):
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(read(said).decode(), f"{V.MAX_MEMORY >> 10}\n")
 
+    def test_a_lower_limit_of_the_caller_kept(self):
+        """Where the caller's hard limit is lower than the verifier's own,
+        the verifier and every tool it runs keep the caller's."""
+        bin = tempfile.mkdtemp(prefix="bin.", dir=SCRATCH)
+        self.addCleanup(shutil.rmtree, bin, True)
+        said = os.path.join(bin, "limit")
+        write(os.path.join(bin, "gzip"), f'#!/bin/bash\nulimit -d >"{said}"\nexec /usr/bin/gzip "$@"\n'.encode())
+        os.chmod(os.path.join(bin, "gzip"), 0o755)
+        lower = V.MAX_MEMORY - (4 << 20)
+
+        def limited():
+            resource.setrlimit(resource.RLIMIT_DATA, (lower, lower))
+        done = subprocess.run([os.path.join(HERE, "packaging/verify"), "--tag-unsigned", "--url-base", URL, self.d],
+                              cwd=BASE, env=dict(os.environ, GNUPGHOME=GNUPGHOME, PATH=bin + ":" + os.environ["PATH"]),
+                              capture_output=True, text=True, preexec_fn=limited)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(read(said).decode(), f"{lower >> 10}\n")
+
     def test_out_of_memory_is_a_refusal(self):
         """Whatever bound has not caught an input, the limit does: one
         verify: line, no traceback."""
