@@ -1016,34 +1016,29 @@ class Debs(unittest.TestCase):
                 else:
                     self.assertIn(want, got)
 
+    def at_the_bound(self, name, limit, refusal):
+        """deb_control with the bound name set to limit, and then one
+        less: the control file read, then the refusal."""
+        for at, want in [(limit, self.control), (limit - 1, refusal(limit - 1))]:
+            with self.subTest(**{name: at}):
+                with unittest.mock.patch.object(V, name, at):
+                    try:
+                        got = V.deb_control(read(self.path), "d")
+                    except V.Refused as r:
+                        got = str(r)
+                self.assertEqual(got, want)
+
     def test_a_member_beyond_max_file(self):
         """Each member's size against MAX_FILE, not only the file's: a
         member of MAX_FILE bytes passes, one more is refused."""
         size = len(self.members[2][1])
-        for limit, refused in [(size, False), (size - 1, True)]:
-            with self.subTest(limit=limit):
-                with unittest.mock.patch.object(V, "MAX_FILE", limit):
-                    try:
-                        got = V.deb_control(read(self.path), "d")
-                    except V.Refused as r:
-                        got = str(r)
-                want = f"d: its member data.tar.gz claims {size} bytes, more than the file holds" if refused \
-                    else self.control
-                self.assertEqual(got, want)
+        self.at_the_bound("MAX_FILE", size,
+                          lambda _: f"d: its member data.tar.gz claims {size} bytes, more than the file holds")
 
     def test_the_control_member_at_its_bound(self):
         """MAX_CONTROL inflated bytes pass, one more is refused."""
-        for limit, refused in [(len(self.tar), False), (len(self.tar) - 1, True)]:
-            with self.subTest(limit=limit):
-                with unittest.mock.patch.object(V, "MAX_CONTROL", limit):
-                    try:
-                        got = V.deb_control(read(self.path), "d")
-                    except V.Refused as r:
-                        got = str(r)
-                want = f"d's control.tar.gz inflates to more than {limit} bytes: refused unread" if refused \
-                    else self.control
-                self.assertEqual(got, want)
-
+        self.at_the_bound("MAX_CONTROL", len(self.tar),
+                          lambda limit: f"d's control.tar.gz inflates to more than {limit} bytes: refused unread")
 
 def zip_patched(data, index, **fields):
     """A .zip with fields of its index'th member (flags, method, crc,
@@ -1377,6 +1372,27 @@ class PackageNames(unittest.TestCase):
     """What a package must say of itself, from the name that the tag's
     packaging gives its file; which members lie in an archive's folder."""
 
+    def tool_lines(self, rows, reader):
+        """reader, on each row's output of the tool that it runs, gives
+        the row's fields, or refuses with the row's text."""
+        for name, out, want in rows:
+            with self.subTest(name), unittest.mock.patch.object(
+                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
+                if isinstance(want, str):
+                    with self.assertRaises(V.Refused) as caught:
+                        reader()
+                    self.assertIn(want, str(caught.exception))
+                else:
+                    self.assertEqual(reader(), want)
+
+    def gives(self, got, want):
+        """got is want, or, where want is a text, a reason that holds it."""
+        if isinstance(want, str):
+            self.assertIsInstance(got, str)
+            self.assertIn(want, got)
+        else:
+            self.assertEqual(got, want)
+
     def test_expected(self):
         u = URL
         rows = [
@@ -1405,12 +1421,7 @@ class PackageNames(unittest.TestCase):
         ]
         for kind, file, name, want in rows:
             with self.subTest(file):
-                got = V.package_expected(kind, file, name, "1.0.1", u)
-                if isinstance(want, str):
-                    self.assertIsInstance(got, str)
-                    self.assertIn(want, got)
-                else:
-                    self.assertEqual(got, want)
+                self.gives(V.package_expected(kind, file, name, "1.0.1", u), want)
 
     def test_made_lines(self):
         """The tag's lines of what it makes, each KIND ROW-NAME FILE: one
@@ -1441,12 +1452,7 @@ class PackageNames(unittest.TestCase):
         ]
         for name, version, want in rows:
             with self.subTest(f"{name} {version}"):
-                got = V.windows_expected(name, version)
-                if isinstance(want, str):
-                    self.assertIsInstance(got, str)
-                    self.assertIn(want, got)
-                else:
-                    self.assertEqual(got, want)
+                self.gives(V.windows_expected(name, version), want)
 
     def test_rpm_lines(self):
         """rpm's lines, one a field: a value with a line break of its own
@@ -1459,15 +1465,7 @@ class PackageNames(unittest.TestCase):
             ("a line less", own.replace(b"(none)\n", b""), "are not 6 lines"),
             ("no LF after its last", own + b"https://another.example", "are not 6 lines"),
         ]
-        for name, out, want in rows:
-            with self.subTest(name), unittest.mock.patch.object(
-                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
-                if isinstance(want, str):
-                    with self.assertRaises(V.Refused) as caught:
-                        V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db")
-                    self.assertIn(want, str(caught.exception))
-                else:
-                    self.assertEqual(V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db"), want)
+        self.tool_lines(rows, lambda: V.rpm_fields("sysdir.rpm", "sysdir.rpm", "db"))
 
     def test_deb_lines(self):
         """dpkg-deb -f's lines, one a field: a field twice, or a value
@@ -1480,15 +1478,7 @@ class PackageNames(unittest.TestCase):
                                                          "'Version: 0.9.0'"),
             ("a value of two lines", own + b" https://another.example\n", "' https://another.example'"),
         ]
-        for name, out, want in rows:
-            with self.subTest(name), unittest.mock.patch.object(
-                    V, "run", lambda args, **kw: subprocess.CompletedProcess(args, 0, out, b"")):
-                if isinstance(want, str):
-                    with self.assertRaises(V.Refused) as caught:
-                        V.deb_fields("sysdir.deb", "sysdir.deb")
-                    self.assertIn(want, str(caught.exception))
-                else:
-                    self.assertEqual(V.deb_fields("sysdir.deb", "sysdir.deb"), want)
+        self.tool_lines(rows, lambda: V.deb_fields("sysdir.deb", "sysdir.deb"))
 
     def test_outside(self):
         top = "sysdir-1.0.1-linux-x86_64"
