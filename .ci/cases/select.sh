@@ -6,7 +6,8 @@
 # (.ci/cases): cases_select ARG chooses what runs, every case where ARG is
 # empty, the case ARG alone, or none for --list, which prints each name
 # instead; runs NAME says whether the case NAME runs now; cases_done
-# fails, through the script's fail, where ARG named no case.
+# fails, through the script's fail, where ARG named no case; refused
+# says that a command fails for the reason a case gives it.
 
 cases_select() {
 	listing='' only=$1 ran=''
@@ -21,4 +22,30 @@ runs() {
 
 cases_done() {
 	[ -n "$listing$ran" ] || fail "no case $only"
+}
+
+# refused [--line | --end | --after PREFIX] TEXT COMMAND...: COMMAND (a
+# program or a function) fails, and what it prints, its errors with it,
+# holds TEXT: anywhere, as a whole line (--line), at its end (--end), or
+# after the last line that begins PREFIX (--after, a program's own last
+# word after what its children said). Where it does not, the script fails
+# through its fail; refusal holds what was searched for TEXT.
+refused() {
+	local how=anywhere prefix='' text
+	case $1 in
+	--line | --end) how=${1#--}; shift ;;
+	--after) how=after prefix=$2; shift 2 ;;
+	esac
+	text=$1
+	shift
+	if refusal=$("$@" 2>&1); then
+		fail "$* passes, where it must fail saying [$text]: $refusal"
+	fi
+	[ "$how" != after ] ||
+		refusal=$(awk -v p="$prefix" 'index($0, p) == 1 { r = "" } { r = r $0 "\n" } END { printf "%s", r }' <<<"$refusal")
+	case $how in
+	line) grep -qxF -- "$text" <<<"$refusal" ;;
+	end) [[ $refusal == *"$text" ]] ;;
+	*) [[ $refusal == *"$text"* ]] ;;
+	esac || fail "$* fails, but not saying [$text]: $refusal"
 }
