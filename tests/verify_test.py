@@ -965,7 +965,10 @@ class Debs(unittest.TestCase):
 
     def test_packages(self):
         real = read(self.path)
-        size_at = 8 + 60 + len(self.members[0][1]) + 60 + len(self.members[1][1]) + 48
+        # The data member's size field: past the magic, and each member
+        # before it with its header and its padding to an even length.
+        size_at = 8 + sum(60 + len(b) + len(b) % 2 for _, b in self.members[:2]) + 48
+        self.assertEqual(real[size_at - 48:size_at - 32].rstrip(b" "), self.members[2][0].encode())
         xz = subprocess.run(["xz", "-c"], input=self.tar, check=True, stdout=subprocess.PIPE).stdout
         no_control = subprocess.run(["tar", "-cf", "-", "--files-from", "/dev/null"], check=True,
                                     stdout=subprocess.PIPE).stdout
