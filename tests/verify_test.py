@@ -5,7 +5,7 @@
 
   SYSDIR_VERIFY_RELEASES=WORK tests/verify_test.py [-v] [CASE...]
 
-WORK is .ci/releases' folder, after its two releases and before anything
+WORK is .ci/stages/release's folder, after its two releases and before anything
 signs them: WORK/one is the first clone, tagged v<version> by its release
 commit (an annotated tag, unsigned), with its release in WORK/one/dist,
 and WORK/elsewhere/<a longer path>/second/dist is the second clone's
@@ -53,7 +53,7 @@ V = load_verify()
 URL = "https://sysdir.example"
 WORK = os.environ.get("SYSDIR_VERIFY_RELEASES")
 ONE = os.path.join(WORK, "one") if WORK else None
-# .ci/releases' second clone, at a longer path than the first.
+# .ci/stages/release's second clone, at a longer path than the first.
 LONGER = "a-path-longer-than-the-first-that-the-release-must-not-show/in/any/file"
 SECOND = os.path.join(WORK, "elsewhere", LONGER, "second", "dist") if WORK else None
 SCRATCH = None
@@ -129,7 +129,7 @@ def new_subkey(name):
 def setUpModule():
     global SCRATCH, BASE, GNUPGHOME
     if not WORK:
-        raise unittest.SkipTest("set SYSDIR_VERIFY_RELEASES to .ci/releases' folder")
+        raise unittest.SkipTest("set SYSDIR_VERIFY_RELEASES to .ci/stages/release's folder")
     SCRATCH = tempfile.mkdtemp(prefix="verify-cases.", dir=WORK)
     # The first clone, its tag made again as the release commit made it
     # (annotated, unsigned), whatever has signed the fixture's since.
@@ -409,7 +409,7 @@ class Fixture(Case):
         self.assertIn("SHA256SUMS: the one write_sums writes of them", said)
 
     def test_the_second_release_is_a_rebuild(self):
-        """.ci/releases' second release, made to compare, its tests not run."""
+        """.ci/stages/release's second release, made to compare, its tests not run."""
         info = read(os.path.join(SECOND, self.info)).decode()
         self.assertIn("\nTests: skipped, a build to compare\n", info)
         facts, _ = self.passes("--tag-unsigned", "--rebuilt-unsigned", SECOND)
@@ -467,7 +467,7 @@ class Fixture(Case):
 
 
 class Table(Case):
-    """.ci/signed's table of forgeries, each a copy of the unsigned dist/
+    """.ci/parts/sign-and-check's table of forgeries, each a copy of the unsigned dist/
     with one fault, and the refusal that it must give."""
 
     def row(self, text, *args):
@@ -2932,6 +2932,7 @@ class Layouts(Case):
         c = self.new_clone()
         self.git("checkout", "-q", "--detach", self.EARLIER)
         self.git("tag", "-d", f"v{self.v}")
+        # The earlier commit's own script, where it kept it then.
         done = subprocess.run([".ci/release-commit", URL], cwd=c, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout.strip(), self.v, "the earlier commit releases another version")
