@@ -467,7 +467,7 @@ class Fixture(Case):
 
 
 class Table(Case):
-    """.ci/parts/sign-and-check's table of forgeries, each a copy of the unsigned dist/
+    """The table of forgeries, each a copy of the unsigned dist/
     with one fault, and the refusal that it must give."""
 
     def row(self, text, *args):
