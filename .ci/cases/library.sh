@@ -7,21 +7,23 @@
 # empty, the case ARG alone, or none for --list, which prints each name
 # instead; runs NAME says whether the case NAME runs now; cases_done
 # fails, through the script's fail, where ARG named no case; refused
-# says that a command fails for the reason a case gives it.
+# says that a command fails for the reason a case gives it. Its state is
+# in listing, only and cases_ran: a script's own variables take other
+# names.
 
 cases_select() {
-	listing='' only=$1 ran=''
+	listing='' only=$1 cases_ran=''
 	[ "$only" != --list ] || { listing=1; only=''; }
 }
 
 runs() {
 	[ -z "$listing" ] || { echo "$1"; return 1; }
 	[ -z "$only" ] || [ "$only" = "$1" ] || return 1
-	ran=1
+	cases_ran=1
 }
 
 cases_done() {
-	[ -n "$listing$ran" ] || fail "no case $only"
+	[ -n "$listing$cases_ran" ] || fail "no case $only"
 }
 
 # refused [--line | --end | --after PREFIX] TEXT COMMAND...: COMMAND (a
