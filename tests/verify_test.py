@@ -14,7 +14,9 @@ folder under WORK that is removed afterwards. The pure functions have
 tables of their own. One case runs by its name, as
   tests/verify_test.py Derived.test_epoch_forged
 and --list prints every case's name, for the house's harness (.ci/cases),
-where each is a ctest case of its own.
+where each is a ctest case of its own; --list-release-free those of the
+tables of pure functions, which run without WORK, while every other case
+is skipped there (and the harness counts a skip as a failure).
 """
 
 import hashlib
@@ -128,8 +130,10 @@ def new_subkey(name):
 
 def setUpModule():
     global SCRATCH, BASE, GNUPGHOME
+    # Without the releases, the cases that read them are skipped, each
+    # class by itself (released, below); the tables run.
     if not WORK:
-        raise unittest.SkipTest("set SYSDIR_VERIFY_RELEASES to .ci/stages/release's folder")
+        return
     SCRATCH = tempfile.mkdtemp(prefix="verify-cases.", dir=WORK)
     # The first clone, its tag made again as the release commit made it
     # (annotated, unsigned), whatever has signed the fixture's since.
@@ -3235,6 +3239,14 @@ def type_leaf(data, o, kind):
     return data[:at] + struct.pack("<I", struct.unpack_from("<I", data, at)[0] & 0x7FFFFFFF) + data[at + 4:]
 
 
+# The cases that read nothing of the releases: tables of the pure
+# functions, run with or without them.
+RELEASE_FREE = ("PackageNames", "Vouches", "Sums", "RebuiltBlocks", "Signatures", "TagObjects")
+for _name, _class in list(globals().items()):
+    if isinstance(_class, type) and issubclass(_class, unittest.TestCase) and _name not in RELEASE_FREE:
+        globals()[_name] = unittest.skipUnless(WORK, "set SYSDIR_VERIFY_RELEASES to .ci/stages/release's folder")(_class)
+
+
 def names(suite):
     """Every case's name (Class.test), as unittest loads them."""
     for t in suite:
@@ -3245,8 +3257,11 @@ def names(suite):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--list"]:
+    if sys.argv[1:] in (["--list"], ["--list-release-free"]):
         # For the harness: one name a line, no fixture needed.
-        print("\n".join(names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))))
+        listed = names(unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__]))
+        if sys.argv[1] == "--list-release-free":
+            listed = (n for n in listed if n.split(".")[0] in RELEASE_FREE)
+        print("\n".join(listed))
         sys.exit(0)
     unittest.main()
