@@ -40,6 +40,8 @@ refused() {
 	esac
 	text=$1
 	shift
+	# An empty TEXT would take any failure for the reason.
+	[ -n "$text" ] || fail "refused: no TEXT to look for in what $* says"
 	if refusal=$("$@" 2>&1); then
 		fail "$* passes, where it must fail saying [$text]: $refusal"
 	fi
