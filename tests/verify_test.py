@@ -1105,6 +1105,28 @@ class Zips(unittest.TestCase):
                         want = [(i.filename, len(z.read(i))) for i in z.infolist()]
                     self.assertEqual(V.zip_members(read(p), f), want)
 
+    def test_the_members_kept(self):
+        """The bytes kept are each member's whole, stored or deflated,
+        and only of the members that keep takes."""
+        import zipfile
+        for f in sorted(os.listdir(os.path.join(ONE, "dist"))):
+            if f.endswith(".zip"):
+                with self.subTest(f):
+                    p = os.path.join(ONE, "dist", f)
+                    with zipfile.ZipFile(p) as z:
+                        want = {i.filename: z.read(i) for i in z.infolist() if i.filename.endswith(".exe")}
+                        self.assertEqual({i.compress_type for i in z.infolist()}, {zipfile.ZIP_DEFLATED})
+                    found, kept = V.zip_members(read(p), f, keep=lambda name: name.endswith(".exe"))
+                    self.assertEqual(kept, want)
+        # Stored members too: the same archive written again uncompressed.
+        import io
+        out = io.BytesIO()
+        with zipfile.ZipFile(self.path) as z, zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as w:
+            for i in z.infolist():
+                w.writestr(i.filename, z.read(i))
+            want = {i.filename: z.read(i) for i in z.infolist()}
+        self.assertEqual(V.zip_members(out.getvalue(), "z", keep=lambda name: True)[1], want)
+
     def test_archives(self):
         first = self.infos[0]
         name = first.filename
@@ -1367,12 +1389,14 @@ class Packages(Case):
         self.sums()
         member = f"sysdir-{self.v}-windows-x86_64/sysdir.exe"
         with unittest.mock.patch.object(V, "MAX_FILE", 1 << 20):
-            # zip_members refuses it by its declared size before zip_read
-            # would inflate it; zip_read's own bound, read alone.
+            # Refused by its declared size, before any of it is inflated;
+            # and the one reader that keeps an executable's bytes refuses
+            # it so too, on its own.
             self.row(f"{file}: {member} declares {2 << 20} bytes, more than any release's file ({1 << 20})")
             with self.assertRaises(V.Refused) as caught:
-                V.zip_read(read(os.path.join(self.d, file)), file)
-            self.assertEqual(str(caught.exception), f"{file}: {member} inflates to more than {1 << 20} bytes: refused unread")
+                V.zip_members(read(os.path.join(self.d, file)), file, keep=lambda name: True)
+            self.assertEqual(str(caught.exception),
+                             f"{file}: {member} declares {2 << 20} bytes, more than any release's file ({1 << 20})")
 
 
 class PackageNames(unittest.TestCase):
