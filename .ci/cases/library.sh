@@ -26,6 +26,13 @@ cases_done() {
 	[ -n "$listing$cases_ran" ] || fail "no case $only"
 }
 
+# as_nobody COMMAND...: COMMAND run as the user nobody, from /, with a
+# home that does not exist; as root, which alone can become nobody.
+as_nobody() {
+	(cd / && setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups \
+		env HOME=/nonexistent "$@")
+}
+
 # refused [--line | --end | --after PREFIX] TEXT COMMAND...: COMMAND (a
 # program or a function) fails, and what it prints, its errors with it,
 # holds TEXT: anywhere, as a whole line (--line), at its end (--end), or
